@@ -1,0 +1,7 @@
+#include "frame/demos.h"
+
+namespace mg {
+
+void HilbertCurveDemo(Show& /*show*/) {}
+
+}  // namespace mg

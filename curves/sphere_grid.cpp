@@ -1,0 +1,7 @@
+#include "frame/demos.h"
+
+namespace mg {
+
+void SphereGridDemo(Show& /*show*/) {}
+
+}  // namespace mg
