@@ -1,0 +1,15 @@
+// The show inside the terminal the program runs in.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "frame/pause.h"
+
+namespace mg {
+
+// Takes over the terminal on standard output, or returns null and says why in
+// `whyNot` when standard output is not a terminal.
+std::unique_ptr<Display> openTerminalDisplay(std::string& whyNot);
+
+}  // namespace mg

@@ -1,0 +1,20 @@
+// The show in a desktop window.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "frame/pause.h"
+
+namespace mg {
+
+struct WindowSettings {
+  int width = 960;   // starting size of the window's client area
+  int height = 720;
+};
+
+// Opens the window, or returns null and says why in `whyNot` when no display can
+// be opened (no X or Wayland server, for instance).
+std::unique_ptr<Display> openWindowDisplay(const WindowSettings& settings, std::string& whyNot);
+
+}  // namespace mg
