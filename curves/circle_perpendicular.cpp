@@ -1,16 +1,39 @@
 // The circle of radius 10, a line through the origin at a random angle, and the
 // perpendicular to it that touches the circle. Everything is drawn as single points
 // in the colour that mode 1 starts with.
+#include "curves/circle_perpendicular.h"
+
 #include "frame/demos.h"
 
 namespace mg {
 
+void DrawAngleAndLines(Show& show) {
+  Screen& screen = show.screen;
+  // Nothing assigns the angle before this point, so it is still zero when it is handed
+  // to Rnd: Rnd(0) returns the value the reseeding has just set, without advancing.
+  Single& degrees = show.carry.degrees;
+
+  degrees = show.numerics.Rnd(degrees);
+  degrees = asSingle(Ext(300.0f) * degrees);
+  screen.PrintText("degrees =", Separator::Zone);
+  screen.PrintNumber(degrees, Separator::NewLine);
+  screen.PrintText("perpendicular = (-b / TAN(an)) + (10 * (1 / (COS((3.14159265 / 2) - (an)))))",
+                   Separator::NewLine);
+  const Single an = asSingle(Ext(degrees) * 0.017453292500000002);
+
+  // 260 passes, the last at 12.900027.
+  for (Single b = -13; b <= 13; b = asSingle(Ext(b) + 0.1f)) {
+    const Single lineOrdinate = asSingle(Tan(an) * b);
+    screen.PlotPoint(b, lineOrdinate);
+    const Single perpendicular =
+        asSingle(-Ext(b) / Tan(an) + Ext(10.0) / Cos(Ext(1.570796325) - an));
+    screen.PlotPoint(b, perpendicular);
+  }
+}
+
 void CirclePerpendicularDemo(Show& show) {
   Screen& screen = show.screen;
   Numerics& numerics = show.numerics;
-  // Nothing has assigned the angle before this point, so it is still zero when it is
-  // handed to Rnd below.
-  Single& degrees = show.carry.degrees;
 
   screen.ClearScreen();
   screen.SetMode(1);
@@ -27,24 +50,7 @@ void CirclePerpendicularDemo(Show& show) {
     screen.PlotPoint(x, Y);
   }
 
-  // Rnd(0) does not advance: the angle is the value the reseeding has just set.
-  degrees = numerics.Rnd(degrees);
-  degrees = asSingle(Ext(300.0f) * degrees);
-  screen.PrintText("degrees =", Separator::Zone);
-  screen.PrintNumber(degrees, Separator::NewLine);
-  screen.PrintText("perpendicular = (-b / TAN(an)) + (10 * (1 / (COS((3.14159265 / 2) - (an)))))",
-                   Separator::NewLine);
-  const Single an = asSingle(Ext(degrees) * 0.017453292500000002);
-
-  // 260 passes, the last at 12.900027.
-  for (Single b = -13; b <= 13; b = asSingle(Ext(b) + 0.1f)) {
-    const Single lineOrdinate = asSingle(Tan(an) * b);
-    screen.PlotPoint(b, lineOrdinate);
-    const Single perpendicular =
-        asSingle(-Ext(b) / Tan(an) + Ext(10.0) / Cos(Ext(1.570796325) - an));
-    screen.PlotPoint(b, perpendicular);
-  }
-
+  DrawAngleAndLines(show);
   show.Pause(10000000);
 }
 

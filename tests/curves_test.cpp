@@ -9,9 +9,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "curves/circle_perpendicular.h"
 #include "frame/demos.h"
 
 namespace mg {
@@ -19,8 +21,8 @@ namespace {
 
 class InstantDisplay final : public Display {
  public:
-  void waitUntil(ShowClock::time_point, const Screen&, Pacer&) override {}
-  void showFault(const Screen&, bool) override {}
+  void waitUntil(ShowClock::time_point, Pacer&) override {}
+  void showFault(bool) override {}
 };
 
 // Everything a demonstration draws, prints and pauses, in the order made. `screenNumber`
@@ -220,7 +222,9 @@ TEST(CirclePerpendicular, PassCountsAndDriftingControlValues) {
     EXPECT_EQ(r.points[k].x, r.points[k + 1].x);
     EXPECT_EQ(r.points[k].y, -r.points[k + 1].y);
     EXPECT_GE(r.points[k].y, 0.0f);
-    if (k > 0) EXPECT_GT(r.points[k].x, r.points[k - 2].x);
+    if (k > 0) {
+      EXPECT_GT(r.points[k].x, r.points[k - 2].x);
+    }
   }
   EXPECT_EQ(r.points[0].x, -10.0f);
   EXPECT_EQ(r.points[0].y, 0.0f);
@@ -298,48 +302,65 @@ TEST(CirclePerpendicular, TheLinesAreARadiusAndTheTangentAtItsEnd) {
   }
 }
 
-// For every 16 bits that a reseed can put into the generator (its low 8 bits are 99
-// after the Rössler attractor), a time of day that gives them.
-std::vector<TimeOfDay> TimesGivingEveryReseed() {
-  std::vector<TimeOfDay> times(65536);
-  std::vector<bool> found(65536);
-  Numerics scratch;
-  for (int t = 0; t < 24 * 60 * 60 * 100; ++t) {
-    const TimeOfDay time{t / 360000, t / 6000 % 60, t / 100 % 60, t % 100};
-    scratch.Randomize(asDouble(Ext(secondsSinceMidnight(time)) / 100.0f));
-    const std::uint32_t bits = scratch.seed() >> 8;
-    if (!found[bits]) {
-      found[bits] = true;
-      times[bits] = time;
-    }
+// The angle and the lines for one state of the generator right after a reseed.
+struct AngleRun {
+  Single degrees = 0;
+  bool seedKept = false;
+  std::string fault;
+};
+
+AngleRun RunAngleAndLines(std::uint32_t seed) {
+  Screen screen;
+  Numerics numerics;
+  InstantDisplay display;
+  Pacer pacer(std::chrono::nanoseconds(0), display, screen.observers());
+  Carryover carry;
+  Show show{screen, numerics, pacer, carry};
+  screen.SetMode(1);
+  screen.SetWorldWindow(-22, 15, 22, -15);
+  numerics.setSeed(seed);
+
+  AngleRun run;
+  try {
+    DrawAngleAndLines(show);
+  } catch (const Fault& f) {
+    run.fault = f.what();
   }
-  for (std::uint32_t bits = 0; bits < 65536; ++bits) {
-    EXPECT_TRUE(found[bits]) << "no time of day reseeds to " << bits;
-  }
-  return times;
+  run.degrees = carry.degrees;
+  run.seedKept = numerics.seed() == seed;
+  return run;
 }
 
+// A reseed sets bits 8 to 23 of the generator and keeps bits 0 to 7, which the Rössler
+// attractor leaves at 99: 65536 possible angles. Everything before the angle is the
+// same for all of them, so only the part that depends on the generator is run for
+// each, spread over the machine's cores.
 TEST(CirclePerpendicular, EveryReseedGivesAnAngleInRangeAndNoFault) {
-  const std::vector<TimeOfDay> times = TimesGivingEveryReseed();
+  constexpr std::uint32_t kReseeds = 65536;
+  std::vector<AngleRun> runs(kReseeds);
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 32u);
+  std::vector<std::thread> threads;
+  for (unsigned w = 0; w < workers; ++w) {
+    threads.emplace_back([&runs, w, workers] {
+      for (std::uint32_t bits = w; bits < kReseeds; bits += workers) {
+        runs[bits] = RunAngleAndLines(bits << 8 | 99u);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
 
-  TestShow t;
-  t.screen.observers().remove(&t.recorder);
   Single smallest = 1000;
   Single largest = -1;
-  int faults = 0;
-  for (std::uint32_t bits = 0; bits < 65536; ++bits) {
-    t.time = times[bits];
-    t.numerics.setSeed(99);
-    t.carry.degrees = 0;
-    try {
-      CirclePerpendicularDemo(t.show);
-    } catch (const Fault& f) {
-      ADD_FAILURE() << "reseed " << bits << ": " << f.what();
-      if (++faults > 10) return;
+  int failures = 0;
+  for (std::uint32_t bits = 0; bits < kReseeds && failures < 10; ++bits) {
+    const AngleRun& run = runs[bits];
+    if (!run.fault.empty() || !run.seedKept) {
+      ADD_FAILURE() << "reseed " << bits << ": " << run.fault
+                    << (run.seedKept ? "" : " seed moved");
+      ++failures;
     }
-    ASSERT_EQ(t.numerics.seed(), bits << 8 | 99u);
-    smallest = std::min(smallest, t.carry.degrees);
-    largest = std::max(largest, t.carry.degrees);
+    smallest = std::min(smallest, run.degrees);
+    largest = std::max(largest, run.degrees);
   }
   EXPECT_EQ(smallest, 0.0017702579f);
   EXPECT_EQ(largest, 299.99719f);
