@@ -15,19 +15,16 @@
 
 #include "curves/circle_perpendicular.h"
 #include "frame/demos.h"
+#include "tests/show_rig.h"
 
 namespace mg {
 namespace {
 
-class InstantDisplay final : public Display {
- public:
-  void waitUntil(ShowClock::time_point, Pacer&) override {}
-  void showFault(bool) override {}
-};
+using testing::ShowRig;
 
 // Everything a demonstration draws, prints and pauses, in the order made. `screenNumber`
 // counts the ClearScreen calls made so far, so items can be grouped by cleared screen.
-class Recorder final : public ShowObserver {
+class CurveRecorder final : public ShowObserver {
  public:
   struct Point {
     Single x;
@@ -51,7 +48,7 @@ class Recorder final : public ShowObserver {
     int colour;  // the foreground when it was printed
   };
 
-  explicit Recorder(const Screen& screen) : screen_(screen) {}
+  explicit CurveRecorder(const Screen& screen) : screen_(screen) {}
 
   void screenCleared() override {
     ++clears;
@@ -95,20 +92,16 @@ class Recorder final : public ShowObserver {
   const Screen& screen_;
 };
 
-// A show that never waits, on a clock that the test sets.
+// A show that never waits, with a recorder of everything the curves draw.
 struct TestShow {
-  TestShow() { screen.observers().add(&recorder); }
-  TestShow(const TestShow&) = delete;
-  TestShow& operator=(const TestShow&) = delete;
+  TestShow() { rig.screen.observers().add(&recorder); }
 
-  TimeOfDay time{12, 0, 0, 0};
-  Screen screen;
-  Numerics numerics{[this] { return time; }};
-  InstantDisplay display;
-  Pacer pacer{std::chrono::nanoseconds(0), display, screen.observers()};
-  Carryover carry;
-  Show show{screen, numerics, pacer, carry};
-  Recorder recorder{screen};
+  ShowRig rig;
+  Screen& screen = rig.screen;
+  Numerics& numerics = rig.numerics;
+  Carryover& carry = rig.carry;
+  Show& show = rig.show;
+  CurveRecorder recorder{rig.screen};
 };
 
 // ---------------------------------------------------------------------------------
@@ -117,17 +110,18 @@ struct TestShow {
 constexpr int kDotsPerRing = 101;
 
 // The dot of ring `row` (row counter / 0.5) at column `column` (column counter / 0.5).
-const Recorder::Point& SphereDot(const Recorder& r, int row, int column) {
+const CurveRecorder::Point& SphereDot(const CurveRecorder& r, int row, int column) {
   return r.points.at(static_cast<std::size_t>(row * kDotsPerRing + column));
 }
 
 TEST(SphereGrid, Plots31RingsOf101DotsAllOnTheScreen) {
   TestShow t;
   SphereGridDemo(t.show);
-  const Recorder& r = t.recorder;
+  const CurveRecorder& r = t.recorder;
 
   ASSERT_EQ(r.points.size(), 3131u);
-  for (const Recorder::Point& p : r.points) ASSERT_TRUE(p.pixel.has_value()) << p.x << " " << p.y;
+  for (const CurveRecorder::Point& p : r.points)
+    ASSERT_TRUE(p.pixel.has_value()) << p.x << " " << p.y;
   EXPECT_TRUE(r.lines.empty());
 
   std::vector<long> expectedPauses(3131, 1000);
@@ -140,7 +134,7 @@ TEST(SphereGrid, Plots31RingsOf101DotsAllOnTheScreen) {
 TEST(SphereGrid, ReferenceDots) {
   TestShow t;
   SphereGridDemo(t.show);
-  const Recorder& r = t.recorder;
+  const CurveRecorder& r = t.recorder;
 
   // Row counter 7.5, column counter 0: m = 1.570798, just past the equator.
   EXPECT_EQ(SphereDot(r, 15, 0).x, 1.0f);
@@ -169,7 +163,7 @@ TEST(SphereGrid, ReferenceDots) {
 TEST(SphereGrid, RingColoursFollowTheLatitude) {
   TestShow t;
   SphereGridDemo(t.show);
-  const Recorder& r = t.recorder;
+  const CurveRecorder& r = t.recorder;
 
   // 15 for the headings, then one colour per ring: row counter / 1.5 rounded.
   const std::vector<int> expected{15, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4,  5,
@@ -184,7 +178,7 @@ TEST(SphereGrid, RingColoursFollowTheLatitude) {
 TEST(SphereGrid, HeadingsAtTheTopLeftTheSecondWrapping) {
   TestShow t;
   SphereGridDemo(t.show);
-  const Recorder& r = t.recorder;
+  const CurveRecorder& r = t.recorder;
 
   ASSERT_EQ(r.prints.size(), 2u);
   EXPECT_EQ(r.prints[0].row, 1);
@@ -210,12 +204,12 @@ TEST(CirclePerpendicular, PassCountsAndDriftingControlValues) {
   TestShow t;
   t.numerics.setSeed(99);
   CirclePerpendicularDemo(t.show);
-  const Recorder& r = t.recorder;
+  const CurveRecorder& r = t.recorder;
 
   ASSERT_EQ(r.points.size(), kCirclePoints + 2 * kLinePasses);
   EXPECT_TRUE(r.lines.empty());
   EXPECT_TRUE(r.colours.empty());
-  for (const Recorder::Point& p : r.points) EXPECT_EQ(p.colour, 3);
+  for (const CurveRecorder::Point& p : r.points) EXPECT_EQ(p.colour, 3);
 
   // The circle: an upper and a lower point per pass, left to right.
   for (std::size_t k = 0; k < kCirclePoints; k += 2) {
@@ -266,7 +260,7 @@ TEST(CirclePerpendicular, PrintsTheAngleInTheSecondZoneThenTheFormula) {
   TestShow t;
   t.numerics.setSeed(99);
   CirclePerpendicularDemo(t.show);
-  const Recorder& r = t.recorder;
+  const CurveRecorder& r = t.recorder;
 
   ASSERT_EQ(r.prints.size(), 3u);
   EXPECT_EQ(r.prints[0].row, 1);
@@ -283,7 +277,7 @@ TEST(CirclePerpendicular, PrintsTheAngleInTheSecondZoneThenTheFormula) {
   EXPECT_EQ(r.prints[2].row, 2);
   EXPECT_EQ(r.prints[2].column, 1);
   EXPECT_EQ(r.prints[2].text, formula);
-  for (const Recorder::Print& p : r.prints) EXPECT_EQ(p.colour, 3);
+  for (const CurveRecorder::Print& p : r.prints) EXPECT_EQ(p.colour, 3);
   EXPECT_EQ(t.screen.textRow(3).substr(0, 36), formula.substr(40));
 }
 
@@ -291,12 +285,12 @@ TEST(CirclePerpendicular, TheLinesAreARadiusAndTheTangentAtItsEnd) {
   TestShow t;
   t.numerics.setSeed(99);
   CirclePerpendicularDemo(t.show);
-  const Recorder& r = t.recorder;
+  const CurveRecorder& r = t.recorder;
 
   const double an = static_cast<double>(t.carry.degrees) * 0.017453292500000002;
   for (std::size_t k = 0; k < kLinePasses; ++k) {
-    const Recorder::Point& line = r.points[kCirclePoints + 2 * k];
-    const Recorder::Point& perpendicular = r.points[kCirclePoints + 2 * k + 1];
+    const CurveRecorder::Point& line = r.points[kCirclePoints + 2 * k];
+    const CurveRecorder::Point& perpendicular = r.points[kCirclePoints + 2 * k + 1];
     EXPECT_NEAR(line.y, line.x * std::tan(an), 1e-4);
     EXPECT_NEAR(perpendicular.x * std::cos(an) + perpendicular.y * std::sin(an), 10.0, 1e-4);
   }
@@ -310,24 +304,20 @@ struct AngleRun {
 };
 
 AngleRun RunAngleAndLines(std::uint32_t seed) {
-  Screen screen;
-  Numerics numerics;
-  InstantDisplay display;
-  Pacer pacer(std::chrono::nanoseconds(0), display, screen.observers());
-  Carryover carry;
-  Show show{screen, numerics, pacer, carry};
-  screen.SetMode(1);
-  screen.SetWorldWindow(-22, 15, 22, -15);
-  numerics.setSeed(seed);
+  ShowRig rig;
+  rig.screen.observers().remove(&rig.recorder);
+  rig.screen.SetMode(1);
+  rig.screen.SetWorldWindow(-22, 15, 22, -15);
+  rig.numerics.setSeed(seed);
 
   AngleRun run;
   try {
-    DrawAngleAndLines(show);
+    DrawAngleAndLines(rig.show);
   } catch (const Fault& f) {
     run.fault = f.what();
   }
-  run.degrees = carry.degrees;
-  run.seedKept = numerics.seed() == seed;
+  run.degrees = rig.carry.degrees;
+  run.seedKept = rig.numerics.seed() == seed;
   return run;
 }
 
@@ -373,16 +363,16 @@ TEST(CirclePerpendicular, EveryReseedGivesAnAngleInRangeAndNoFault) {
 // iteration n is drawn on screen n + 1.
 int ScreenOfIteration(int n) { return n + 1; }
 
-std::vector<int> ColoursOf(const std::vector<Recorder::Line>& lines) {
+std::vector<int> ColoursOf(const std::vector<CurveRecorder::Line>& lines) {
   std::vector<int> colours;
-  for (const Recorder::Line& line : lines) colours.push_back(line.colour);
+  for (const CurveRecorder::Line& line : lines) colours.push_back(line.colour);
   return colours;
 }
 
 TEST(HilbertCurve, SegmentsPerIteration) {
   TestShow t;
   HilbertCurveDemo(t.show);
-  const Recorder& r = t.recorder;
+  const CurveRecorder& r = t.recorder;
 
   EXPECT_EQ(r.clears, 6);
   EXPECT_TRUE(r.linesOfScreen(1).empty());
@@ -398,7 +388,7 @@ TEST(HilbertCurve, SegmentsPerIteration) {
 TEST(HilbertCurve, ColoursOfIterationsOneToThree) {
   TestShow t;
   HilbertCurveDemo(t.show);
-  const Recorder& r = t.recorder;
+  const CurveRecorder& r = t.recorder;
 
   EXPECT_EQ(ColoursOf(r.linesOfScreen(ScreenOfIteration(1))), (std::vector<int>{2, 3, 4, 5}));
   EXPECT_EQ(ColoursOf(r.linesOfScreen(ScreenOfIteration(2))),
@@ -416,7 +406,7 @@ TEST(HilbertCurve, RandomColoursDrawOncePerSegmentOfIterationsFourAndFive) {
   t.numerics.setSeed(0x5A5A63);
   Numerics reference = t.numerics;
   HilbertCurveDemo(t.show);
-  const Recorder& r = t.recorder;
+  const CurveRecorder& r = t.recorder;
 
   std::vector<int> expected;
   for (int k = 0; k < 256 + 1024; ++k) {
@@ -436,7 +426,7 @@ TEST(HilbertCurve, RandomColoursDrawOncePerSegmentOfIterationsFourAndFive) {
 TEST(HilbertCurve, PointsOfIterationTwo) {
   TestShow t;
   HilbertCurveDemo(t.show);
-  const std::vector<Recorder::Line> lines = t.recorder.linesOfScreen(ScreenOfIteration(2));
+  const std::vector<CurveRecorder::Line> lines = t.recorder.linesOfScreen(ScreenOfIteration(2));
 
   const std::vector<std::pair<Single, Single>> expected{
       {-0.75f, -0.75f}, {-0.25f, -0.75f}, {-0.25f, -0.25f}, {-0.75f, -0.25f},
@@ -457,7 +447,7 @@ TEST(HilbertCurve, EveryIterationIsAHilbertCurve) {
 
   for (int n = 1; n <= 5; ++n) {
     SCOPED_TRACE("iteration " + std::to_string(n));
-    const std::vector<Recorder::Line> lines = t.recorder.linesOfScreen(ScreenOfIteration(n));
+    const std::vector<CurveRecorder::Line> lines = t.recorder.linesOfScreen(ScreenOfIteration(n));
     const Single half = std::ldexp(1.0f, -n);  // half a cell
     const Single cell = 2 * half;
     EXPECT_EQ(lines.front().x1, lines.front().x2);
@@ -469,7 +459,7 @@ TEST(HilbertCurve, EveryIterationIsAHilbertCurve) {
 
     std::set<std::pair<Single, Single>> visited;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-      const Recorder::Line& s = lines[k];
+      const CurveRecorder::Line& s = lines[k];
       visited.insert({s.x2, s.y2});
       const Single cellX = (s.x2 + 1 - half) / cell;
       const Single cellY = (s.y2 + 1 - half) / cell;
@@ -488,7 +478,7 @@ TEST(HilbertCurve, EveryIterationIsAHilbertCurve) {
 TEST(HilbertCurve, HeadingsAndTheirColours) {
   TestShow t;
   HilbertCurveDemo(t.show);
-  const Recorder& r = t.recorder;
+  const CurveRecorder& r = t.recorder;
 
   ASSERT_EQ(r.prints.size(), 4u);
   const char* const headings[] = {"itration 2 to 17 by 4", "iteration 2 to 65 by 15",
