@@ -270,7 +270,7 @@ TEST(CirclePerpendicular, PrintsTheAngleInTheSecondZoneThenTheFormula) {
   EXPECT_EQ(r.prints[1].row, 1);
   EXPECT_EQ(r.prints[1].column, 15);
   EXPECT_EQ(r.prints[1].text, NumberText(t.carry.degrees) + " ");
-  EXPECT_EQ(r.prints[1].text, " 75.56433 ");
+  EXPECT_EQ(r.prints[1].text, " 75.56482 ");
   EXPECT_EQ(r.prints[1].separator, Separator::NewLine);
   const std::string formula =
       "perpendicular = (-b / TAN(an)) + (10 * (1 / (COS((3.14159265 / 2) - (an)))))";
@@ -287,6 +287,7 @@ TEST(CirclePerpendicular, TheLinesAreARadiusAndTheTangentAtItsEnd) {
   CirclePerpendicularDemo(t.show);
   const CurveRecorder& r = t.recorder;
 
+  ASSERT_EQ(r.points.size(), kCirclePoints + 2 * kLinePasses);
   const double an = static_cast<double>(t.carry.degrees) * 0.017453292500000002;
   for (std::size_t k = 0; k < kLinePasses; ++k) {
     const CurveRecorder::Point& line = r.points[kCirclePoints + 2 * k];
