@@ -449,6 +449,7 @@ TEST(HilbertCurve, EveryIterationIsAHilbertCurve) {
   for (int n = 1; n <= 5; ++n) {
     SCOPED_TRACE("iteration " + std::to_string(n));
     const std::vector<CurveRecorder::Line> lines = t.recorder.linesOfScreen(ScreenOfIteration(n));
+    ASSERT_EQ(lines.size(), std::size_t{1} << (2 * n));
     const Single half = std::ldexp(1.0f, -n);  // half a cell
     const Single cell = 2 * half;
     EXPECT_EQ(lines.front().x1, lines.front().x2);
