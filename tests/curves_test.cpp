@@ -304,22 +304,27 @@ struct AngleRun {
   std::string fault;
 };
 
-AngleRun RunAngleAndLines(std::uint32_t seed) {
+// Runs the part after the circle for the generator states first, first + stride, ... on one show
+// in mode 1 with the circle's window, clearing the screen between runs.
+void RunAngleAndLines(std::vector<AngleRun>& runs, std::uint32_t first, std::uint32_t stride) {
   ShowRig rig;
   rig.screen.observers().remove(&rig.recorder);
   rig.screen.SetMode(1);
   rig.screen.SetWorldWindow(-22, 15, 22, -15);
-  rig.numerics.setSeed(seed);
-
-  AngleRun run;
-  try {
-    DrawAngleAndLines(rig.show);
-  } catch (const Fault& f) {
-    run.fault = f.what();
+  for (std::uint32_t bits = first; bits < runs.size(); bits += stride) {
+    const std::uint32_t seed = bits << 8 | 99u;
+    rig.screen.ClearScreen();
+    rig.numerics.setSeed(seed);
+    rig.carry.degrees = 0;
+    AngleRun& run = runs[bits];
+    try {
+      DrawAngleAndLines(rig.show);
+    } catch (const Fault& f) {
+      run.fault = f.what();
+    }
+    run.degrees = rig.carry.degrees;
+    run.seedKept = rig.numerics.seed() == seed;
   }
-  run.degrees = rig.carry.degrees;
-  run.seedKept = rig.numerics.seed() == seed;
-  return run;
 }
 
 // A reseed sets bits 8 to 23 of the generator and keeps bits 0 to 7, which the Rössler
@@ -332,11 +337,7 @@ TEST(CirclePerpendicular, EveryReseedGivesAnAngleInRangeAndNoFault) {
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 32u);
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers; ++w) {
-    threads.emplace_back([&runs, w, workers] {
-      for (std::uint32_t bits = w; bits < kReseeds; bits += workers) {
-        runs[bits] = RunAngleAndLines(bits << 8 | 99u);
-      }
-    });
+    threads.emplace_back([&runs, w, workers] { RunAngleAndLines(runs, w, workers); });
   }
   for (std::thread& thread : threads) thread.join();
 
