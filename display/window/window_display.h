@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/pause.h"
+#include "frame/screen.h"
 
 namespace mg {
 
@@ -15,6 +16,7 @@ struct WindowSettings {
 
 // Opens the window, or returns null and says why in `whyNot` when no display can
 // be opened (no X or Wayland server, for instance).
-std::unique_ptr<Display> openWindowDisplay(const WindowSettings& settings, std::string& whyNot);
+std::unique_ptr<Display> openWindowDisplay(const Screen& screen, const WindowSettings& settings,
+                                           std::string& whyNot);
 
 }  // namespace mg
