@@ -180,6 +180,14 @@ TEST(FitDet4, PartialProductsAreStoredAsDoubles) {
   EXPECT_EQ(Det4(B), 2);
 }
 
+TEST(FitDet4, RowTermsAreGroupedInPairs) {
+  // The row terms are 1, 0, 2^64 and 2^64: (E1 - E2) + (E3 - E4) keeps the 1 that
+  // a running sum from left to right would lose against 2^64.
+  const Double X = 4294967296;  // 2^32
+  const Matrix4 B = matrix4({{1, 0, -X, X}, {0, 1, 0, 0}, {X, 0, 1, 0}, {X, 0, 0, 1}});
+  EXPECT_EQ(Det4(B), 1);
+}
+
 // --- Coefficients ----------------------------------------------------------------
 
 TEST(FitCoefficients, EqualOrdinatesGiveAConstant) {
@@ -346,9 +354,16 @@ TEST(FivePointFitDemo, DrawsPrintsAndPausesInOrder) {
     EXPECT_EQ(rec.prints[i].separator, i < 4 ? Separator::Zone : Separator::NewLine);
   }
 
+  // A 16-digit y1 fills 19 of the 40 columns, so its zone starts a new line: y2 and
+  // y3 share the second row, y4 and y5 the third, and the heading starts the fourth.
+  const int places[][2] = {{1, 1}, {2, 1}, {2, 15}, {3, 1}, {3, 15}, {4, 1}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(rec.prints[i].row, places[i][0]) << "item " << i;
+    EXPECT_EQ(rec.prints[i].column, places[i][1]) << "item " << i;
+  }
   EXPECT_EQ(rec.prints[5].text, "Equation of line fitting these five plots is");
   EXPECT_EQ(rec.prints[5].separator, Separator::NewLine);
-  EXPECT_EQ(rec.prints[5].column, 1) << "the ordinates' line was ended";
+  EXPECT_EQ(row(screen, 5), "s is");
 }
 
 }  // namespace
