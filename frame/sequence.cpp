@@ -8,11 +8,6 @@ namespace mg {
 
 namespace {
 
-struct DemoEntry {
-  const char* name;
-  void (*run)(Show&);
-};
-
 constexpr DemoEntry kDemos[] = {
     {"RosslerDemo", RosslerDemo},
     {"SphereGridDemo", SphereGridDemo},
@@ -38,12 +33,15 @@ void reportFault(Show& show, Display& display, const std::string& line, bool pro
 
 }  // namespace
 
-ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault) {
+std::span<const DemoEntry> showDemos() { return kDemos; }
+
+ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
+                        std::span<const DemoEntry> demos) {
   const Observers& observers = show.screen.observers();
   const char* place = "DemoSequence";
   try {
     int number = 1;
-    for (const DemoEntry& demo : kDemos) {
+    for (const DemoEntry& demo : demos) {
       place = demo.name;
       show.pacer.startDemo();
       observers.notify([&](ShowObserver& o) { o.demoStarting(number, demo.name); });
