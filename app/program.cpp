@@ -34,7 +34,7 @@ struct Outputs {
   }
 };
 
-bool openOutputs(const Options& options, Outputs& outputs) {
+bool openOutputs(const Options& options, const Screen& screen, Outputs& outputs) {
   std::string error;
   if (!options.snapshotFolder.empty()) {
     outputs.snapshots = SnapshotWriter::open(options.snapshotFolder, error);
@@ -49,7 +49,7 @@ bool openOutputs(const Options& options, Outputs& outputs) {
     settings.fromDemo = options.recordFrom;
     settings.toDemo = options.recordTo;
     if (options.countLength.count() > 0) settings.countLength = options.countLength;
-    outputs.recorder = GifRecorder::open(settings, error);
+    outputs.recorder = GifRecorder::open(settings, screen, error);
     if (!outputs.recorder) {
       std::cerr << "mathgallery: " << error << "\n";
       return false;
@@ -98,10 +98,10 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
   if (!parsed.options) return parsed.exitStatus;
   const Options& options = *parsed.options;
 
-  Outputs outputs;
-  if (!openOutputs(options, outputs)) return 2;
-
   Screen screen;
+  Outputs outputs;
+  if (!openOutputs(options, screen, outputs)) return 2;
+
   const TimeOfDay fixedClock = options.clock.value_or(TimeOfDay{});
   Numerics numerics = options.clock ? Numerics([fixedClock] { return fixedClock; }) : Numerics();
   if (outputs.trace) screen.observers().add(outputs.trace.get());
@@ -122,7 +122,11 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
     std::cerr << "mathgallery: " << e.what() << "\n";
     return 2;
   }
-  if (outputs.recorder) outputs.recorder->finish();
+  std::string recordError;
+  if (outputs.recorder && !outputs.recorder->finish(recordError)) {
+    std::cerr << "mathgallery: " << recordError << "\n";
+    if (result.exitStatus == 0) result.exitStatus = 2;
+  }
   display->close();
   if (result.outcome == ShowOutcome::Faulted)
     std::cerr << "mathgallery: " << result.faultLine << "\n";
