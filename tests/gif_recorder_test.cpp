@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <numeric>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,14 +55,23 @@ struct DecodedFrame {
   int left, top, width, height;
   int delay;
   int disposal;
-  std::int64_t start;  // hundredths from the start of the recording
-  Canvas canvas;       // the logical screen once this frame is drawn
+  std::int64_t start;    // hundredths from the start of the recording
+  std::uint64_t digest;  // of the logical screen once this frame is drawn
 };
+
+// A fingerprint of a whole picture, so that thousands of frames can be compared
+// without keeping each one.
+std::uint64_t digestOf(const Canvas& canvas) {
+  std::uint64_t h = 1469598103934665603u;  // FNV-1a
+  for (std::uint32_t pixel : canvas) h = (h ^ pixel) * 1099511628211u;
+  return h;
+}
 
 struct DecodedGif {
   std::string version;
   int width = 0, height = 0;
   std::vector<DecodedFrame> frames;
+  Canvas first, last;  // the logical screen after the first and the last frame
 
   std::int64_t duration() const {
     return frames.empty() ? 0 : frames.back().start + frames.back().delay;
@@ -111,10 +121,12 @@ DecodedGif decode(const fs::path& path) {
         canvas[(d.Top + y) * gif->SWidth + d.Left + x] = pack(c.Red, c.Green, c.Blue);
       }
     }
-    result.frames.push_back(
-        {d.Left, d.Top, d.Width, d.Height, control.DelayTime, control.DisposalMode, start, canvas});
+    result.frames.push_back({d.Left, d.Top, d.Width, d.Height, control.DelayTime,
+                             control.DisposalMode, start, digestOf(canvas)});
+    if (i == 0) result.first = canvas;
     start += control.DelayTime;
   }
+  result.last = std::move(canvas);
   DGifCloseFile(gif, &error);
   return result;
 }
@@ -144,6 +156,28 @@ class FinishedPictures : public ShowObserver {
 };
 
 std::int64_t hundredths(std::int64_t counts) { return counts * kCountNs / kNsPerHundredth; }
+
+// Every finished picture is a frame, pixel for pixel, in the order of the show, on
+// show at its moment: until then, or from then (a picture that came too soon after
+// the one before starts up to two hundredths late).
+void expectShown(const DecodedGif& gif, std::int64_t fromCounts,
+                 std::span<const FinishedPictures::Moment> moments) {
+  std::size_t next = 0;
+  for (std::size_t m = 0; m < moments.size(); ++m) {
+    const std::uint64_t picture = digestOf(moments[m].picture);
+    const std::int64_t t = hundredths(moments[m].counts) - hundredths(fromCounts);
+    std::size_t j = next;
+    while (j < gif.frames.size() &&
+           !(gif.frames[j].digest == picture && gif.frames[j].start <= t + 2 &&
+             gif.frames[j].start + gif.frames[j].delay >= t)) {
+      ++j;
+    }
+    EXPECT_LT(j, gif.frames.size())
+        << "finished picture " << m << " at hundredth " << t << " is not a frame on show then";
+    if (j == gif.frames.size()) return;
+    next = j;
+  }
+}
 
 // Three small demonstrations in the three graphics modes, drawn much as the show
 // draws: points with short pauses, lines with longer ones, text, closing pauses.
@@ -237,26 +271,10 @@ class GifRecorderTest : public ::testing::Test {
     rig_.screen.observers().remove(&recorder);
   }
 
-  // Every finished picture is a frame, pixel for pixel, in the order of the show,
-  // on show at its moment: until then, or from then (a picture that came too soon
-  // after the one before starts up to two hundredths late).
   void expectFinishedPicturesShown(const DecodedGif& gif, std::int64_t fromCounts,
                                    std::size_t firstMoment, std::size_t endMoment) {
-    std::size_t next = 0;
-    for (std::size_t m = firstMoment; m < endMoment; ++m) {
-      const FinishedPictures::Moment& moment = pictures_.moments[m];
-      const std::int64_t t = hundredths(moment.counts) - hundredths(fromCounts);
-      std::size_t j = next;
-      while (j < gif.frames.size() &&
-             !(gif.frames[j].canvas == moment.picture && gif.frames[j].start <= t + 2 &&
-               gif.frames[j].start + gif.frames[j].delay >= t)) {
-        ++j;
-      }
-      EXPECT_LT(j, gif.frames.size())
-          << "finished picture " << m << " at hundredth " << t << " is not a frame on show then";
-      if (j == gif.frames.size()) return;
-      next = j;
-    }
+    expectShown(gif, fromCounts,
+                std::span(pictures_.moments).subspan(firstMoment, endMoment - firstMoment));
   }
 
   fs::path dir_;
@@ -290,7 +308,7 @@ TEST_F(GifRecorderTest, EveryFinishedPictureIsAFrameAtItsMomentInShowTime) {
   // Four wipes with something on the screen, and the final pause.
   ASSERT_EQ(pictures_.moments.size(), 5u);
   expectFinishedPicturesShown(gif, 0, 0, pictures_.moments.size());
-  EXPECT_TRUE(gif.frames.back().canvas == pictures_.moments.back().picture);
+  EXPECT_TRUE(gif.last == pictures_.moments.back().picture);
 }
 
 // A show whose frames can be worked out by hand (times in hundredths).
@@ -340,7 +358,7 @@ TEST_F(GifRecorderTest, DelaysFollowThePausesAndFramesHoldOnlyWhatChanged) {
   }
   EXPECT_EQ(gif.duration(), hundredths(pictures_.counts));
   expectFinishedPicturesShown(gif, 0, 0, pictures_.moments.size());
-  EXPECT_TRUE(gif.frames.back().canvas == logicalPicture(rig_.screen));
+  EXPECT_TRUE(gif.last == logicalPicture(rig_.screen));
 }
 
 TEST_F(GifRecorderTest, RecordsOnlyTheChosenDemonstrationsWhileTheShowRunsWhole) {
@@ -355,9 +373,9 @@ TEST_F(GifRecorderTest, RecordsOnlyTheChosenDemonstrationsWhileTheShowRunsWhole)
   EXPECT_EQ(gif.duration(), hundredths(to) - hundredths(from));
   // Moment 0 is the first demonstration's picture, wiped by the second: not recorded.
   ASSERT_EQ(pictures_.moments[1].counts, to);
-  EXPECT_FALSE(gif.frames.front().canvas == pictures_.moments[0].picture);
+  EXPECT_FALSE(gif.first == pictures_.moments[0].picture);
   expectFinishedPicturesShown(gif, from, 1, 2);
-  EXPECT_TRUE(gif.frames.back().canvas == pictures_.moments[1].picture);
+  EXPECT_TRUE(gif.last == pictures_.moments[1].picture);
   // The show went on to its end all the same.
   EXPECT_EQ(pictures_.moments.size(), 5u);
 }
@@ -409,12 +427,12 @@ TEST_F(GifRecorderTest, AShowStoppedEarlyLeavesAPlayableGifOfWhatWasShown) {
     ASSERT_FALSE(gif.frames.empty());
     if (c.fromDemo == 1) {
       // Up to the last thing on the screen: the farewell text or the fault's message.
-      EXPECT_TRUE(gif.frames.back().canvas == logicalPicture(rig.screen));
+      EXPECT_TRUE(gif.last == logicalPicture(rig.screen));
       EXPECT_GE(gif.frames.back().delay, 2);
       EXPECT_GE(gif.duration(), 4);
     } else {
       EXPECT_EQ(gif.frames.size(), 1u);
-      EXPECT_TRUE(gif.frames.back().canvas == Canvas(kWidth * kHeight, 0));
+      EXPECT_TRUE(gif.last == Canvas(kWidth * kHeight, 0));
     }
     fs::remove(s.path);
   }
@@ -493,7 +511,89 @@ TEST_F(GifRecorderTest, PausesLongerThanADelayCanHoldGoOnInEmptyFrames) {
   const DecodedGif gif = decode(dir_ / "show.gif");
   EXPECT_EQ(gif.duration(), (1000000 + 10000000) / 10);
   for (const DecodedFrame& f : gif.frames) EXPECT_LE(f.delay, 65535);
-  EXPECT_TRUE(gif.frames.back().canvas == logicalPicture(rig_.screen));
+  EXPECT_TRUE(gif.last == logicalPicture(rig_.screen));
+}
+
+// A snapshot the program wrote, laid on the logical screen.
+Canvas readSnapshot(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << "cannot read " << path << ": " << image.message;
+    return {};
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  Canvas canvas(kWidth * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint8_t* p = &rgb[3 * ((y * h / kHeight) * w + x * w / kWidth)];
+      canvas[y * kWidth + x] = pack(p[0], p[1], p[2]);
+    }
+  }
+  return canvas;
+}
+
+// The moments of the snapshots, in pause counts, read from the trace: a wipe after
+// something was drawn or printed, and the start of the final pause.
+std::vector<std::int64_t> snapshotMoments(std::istream& trace) {
+  std::vector<std::int64_t> moments;
+  std::int64_t counts = 0, lastPauseStart = 0;
+  bool drawn = false;
+  int mode = 0;
+  for (std::string line; std::getline(trace, line);) {
+    std::istringstream fields(line);
+    std::string word;
+    fields >> word;
+    const bool wipes = word == "cls" || (word == "mode" && std::stoi(line.substr(5)) != mode);
+    if (wipes && drawn) moments.push_back(counts);
+    if (wipes) drawn = false;
+    if (word == "mode") mode = std::stoi(line.substr(5));
+    if (word == "point" || word == "line" || word == "print") drawn = true;
+    if (word == "pause") {
+      long n = 0;
+      fields >> n;
+      lastPauseStart = counts;
+      counts += n;
+    }
+    if (word == "end") moments.push_back(lastPauseStart);
+  }
+  moments.push_back(counts);  // the whole show, last
+  return moments;
+}
+
+TEST_F(GifRecorderTest, TheProgramsRecordingShowsEverySnapshotAtItsMoment) {
+  const fs::path gifPath = dir_ / "show.gif", trace = dir_ / "trace.txt", shots = dir_ / "shots";
+  const std::string command = std::string(MATHGALLERY_BINARY) +
+                              " --headless --count-ns 0 --clock 12:34:56.78 --record " +
+                              gifPath.string() + " --trace " + trace.string() + " --snapshots " +
+                              shots.string() + " </dev/null >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  std::ifstream traceIn(trace);
+  std::vector<std::int64_t> moments = snapshotMoments(traceIn);
+  const std::int64_t showCounts = moments.back();
+  moments.pop_back();
+  std::vector<FinishedPictures::Moment> snapshots;
+  for (std::size_t i = 0; i < moments.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%02d.png", static_cast<int>(i + 1));
+    snapshots.push_back({moments[i], readSnapshot(shots / name)});
+  }
+  EXPECT_FALSE(fs::exists(shots / "00.png"));
+  std::size_t pngs = 0;
+  for (const auto& entry : fs::directory_iterator(shots))
+    pngs += entry.path().extension() == ".png";
+  ASSERT_EQ(pngs, snapshots.size());
+
+  const DecodedGif gif = decode(gifPath);
+  ASSERT_FALSE(gif.frames.empty());
+  EXPECT_EQ(gif.duration(), hundredths(showCounts));
+  for (const DecodedFrame& f : gif.frames) EXPECT_GE(f.delay, 2) << "frame at " << f.start;
+  expectShown(gif, 0, snapshots);
+  EXPECT_TRUE(gif.last == snapshots.back().picture);
 }
 
 }  // namespace
