@@ -138,9 +138,43 @@ int indexOf(const std::vector<PackedRgb>& map, PackedRgb colour) {
   return it == map.end() ? -1 : static_cast<int>(it - map.begin());
 }
 
+bool allIn(const std::vector<PackedRgb>& colours, const std::vector<PackedRgb>& map) {
+  return std::all_of(colours.begin(), colours.end(),
+                     [&](PackedRgb c) { return indexOf(map, c) >= 0; });
+}
+
+// An index of the global map (padding included) that no changed pixel needs, or
+// NO_TRANSPARENT_COLOR.
+int freeIndex(const std::vector<PackedRgb>& globalMap, const std::vector<PackedRgb>& needed) {
+  for (int g = colourMapSize(globalMap.size()) - 1; g >= 0; --g) {
+    const bool used = g < static_cast<int>(globalMap.size()) &&
+                      indexOf(globalMap, globalMap[g]) == g && indexOf(needed, globalMap[g]) >= 0;
+    if (!used) return g;
+  }
+  return NO_TRANSPARENT_COLOR;
+}
+
+// Picks the frame's colour map and, when some pixels stay as they were, the index
+// that leaves them untouched: the global map where it holds the frame's colours,
+// else a map of the frame's own.
+void chooseColours(Frame& frame, const std::vector<PackedRgb>& needed,
+                   const std::vector<PackedRgb>& all, bool anyKept,
+                   const std::vector<PackedRgb>& globalMap) {
+  if (allIn(needed, globalMap)) {
+    if (anyKept) frame.transparent = freeIndex(globalMap, needed);
+    // With every index in use, unchanged pixels are sent as they are.
+    if (frame.transparent != NO_TRANSPARENT_COLOR || allIn(all, globalMap)) return;
+  }
+  frame.localMap = needed;
+  if (anyKept) {
+    frame.transparent = static_cast<int>(frame.localMap.size());
+    frame.localMap.push_back(0);
+  }
+}
+
 // The pixels of `rect` in `after`, drawn over `before` (none for the first frame).
 // Pixels that stay as they were become transparent where the colour map leaves an
-// index free, which makes the sparse frames of the attractors small.
+// index free, which keeps the sparse frames of the attractors small.
 Frame makeFrame(const Picture* before, const Picture& after, Rect rect,
                 const std::vector<PackedRgb>& globalMap) {
   Frame frame;
@@ -149,52 +183,29 @@ Frame makeFrame(const Picture* before, const Picture& after, Rect rect,
   std::vector<bool> kept(area, false);
   std::vector<PackedRgb> needed;  // colours of the changed pixels
   std::vector<PackedRgb> all;     // colours of every pixel of the rectangle
+  bool anyKept = false;
   std::size_t i = 0;
   for (int ly = rect.top; ly < rect.bottom; ++ly) {
     for (int lx = rect.left; lx < rect.right; ++lx, ++i) {
       const PackedRgb c = after.at(lx, ly);
       if (indexOf(all, c) < 0) all.push_back(c);
       if (before != nullptr && before->at(lx, ly) == c) {
-        kept[i] = true;
+        kept[i] = anyKept = true;
       } else if (indexOf(needed, c) < 0) {
         needed.push_back(c);
       }
     }
   }
+  chooseColours(frame, needed, all, anyKept, globalMap);
 
-  const bool anyKept = std::find(kept.begin(), kept.end(), true) != kept.end();
-  auto inGlobal = [&](const std::vector<PackedRgb>& colours) {
-    return std::all_of(colours.begin(), colours.end(),
-                       [&](PackedRgb c) { return indexOf(globalMap, c) >= 0; });
-  };
-  // An index of the global map that no changed pixel needs (padding included).
-  int freeGlobal = NO_TRANSPARENT_COLOR;
-  for (int g = colourMapSize(globalMap.size()) - 1; g >= 0 && freeGlobal < 0; --g) {
-    const bool used = g < static_cast<int>(globalMap.size()) &&
-                      indexOf(needed, globalMap[g]) >= 0 && indexOf(globalMap, globalMap[g]) == g;
-    if (!used) freeGlobal = g;
-  }
-
-  const std::vector<PackedRgb>* map = &globalMap;
-  if (inGlobal(needed) && anyKept && freeGlobal >= 0) {
-    frame.transparent = freeGlobal;
-  } else if (!inGlobal(all)) {
-    // Colours outside the global map: the frame brings its own.
-    frame.localMap = anyKept ? needed : all;
-    if (anyKept) {
-      frame.transparent = static_cast<int>(frame.localMap.size());
-      frame.localMap.push_back(0);
-    }
-    map = &frame.localMap;
-  }
-  // Otherwise every index is in use, and unchanged pixels are sent as they are.
-
+  const std::vector<PackedRgb>& map = frame.localMap.empty() ? globalMap : frame.localMap;
+  const bool transparency = frame.transparent != NO_TRANSPARENT_COLOR;
   frame.pixels.resize(area);
   i = 0;
   for (int ly = rect.top; ly < rect.bottom; ++ly) {
     for (int lx = rect.left; lx < rect.right; ++lx, ++i) {
       frame.pixels[i] = static_cast<GifPixelType>(
-          frame.transparent >= 0 && kept[i] ? frame.transparent : indexOf(*map, after.at(lx, ly)));
+          transparency && kept[i] ? frame.transparent : indexOf(map, after.at(lx, ly)));
     }
   }
   return frame;

@@ -57,6 +57,8 @@ struct DecodedFrame {
   int disposal;
   std::int64_t start;    // hundredths from the start of the recording
   std::uint64_t digest;  // of the logical screen once this frame is drawn
+  int colours;           // entries of the colour map it uses
+  bool localMap;
 };
 
 // A fingerprint of a whole picture, so that thousands of frames can be compared
@@ -122,7 +124,8 @@ DecodedGif decode(const fs::path& path) {
       }
     }
     result.frames.push_back({d.Left, d.Top, d.Width, d.Height, control.DelayTime,
-                             control.DisposalMode, start, digestOf(canvas)});
+                             control.DisposalMode, start, digestOf(canvas), map->ColorCount,
+                             d.ColorMap != nullptr});
     if (i == 0) result.first = canvas;
     start += control.DelayTime;
   }
@@ -300,6 +303,8 @@ TEST_F(GifRecorderTest, EveryFinishedPictureIsAFrameAtItsMomentInShowTime) {
   for (const DecodedFrame& f : gif.frames) {
     EXPECT_GE(f.delay, 2) << "frame at " << f.start;
     EXPECT_EQ(f.disposal, DISPOSE_DO_NOT);
+    EXPECT_EQ(f.colours, 16);
+    EXPECT_FALSE(f.localMap);
   }
   // 700 points in 0.7 s make about one frame every two hundredths, not one a point.
   EXPECT_GE(gif.frames.size(), 35u);
@@ -512,6 +517,23 @@ TEST_F(GifRecorderTest, PausesLongerThanADelayCanHoldGoOnInEmptyFrames) {
   EXPECT_EQ(gif.duration(), (1000000 + 10000000) / 10);
   for (const DecodedFrame& f : gif.frames) EXPECT_LE(f.delay, 65535);
   EXPECT_TRUE(gif.last == logicalPicture(rig_.screen));
+}
+
+TEST_F(GifRecorderTest, ColoursOutsideTheFirstPaletteComeInMapsOfTheFramesOwn) {
+  // Opened on a two-colour screen, the recording's global map is black and white.
+  rig_.screen.SetMode(2);
+  std::unique_ptr<GifRecorder> recorder = open(settings());
+  ASSERT_EQ(play(kSyntheticShow).outcome, ShowOutcome::Ended);
+  finish(*recorder);
+
+  const DecodedGif gif = decode(dir_ / "show.gif");
+  bool anyLocal = false;
+  for (const DecodedFrame& f : gif.frames) {
+    anyLocal = anyLocal || f.localMap;
+    EXPECT_LE(f.colours, 32);  // the mode's 16 colours and one that leaves pixels as they were
+  }
+  EXPECT_TRUE(anyLocal);
+  expectFinishedPicturesShown(gif, 0, 0, pictures_.moments.size());
 }
 
 // A snapshot the program wrote, laid on the logical screen.
