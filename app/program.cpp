@@ -14,6 +14,7 @@
 #include "display/window/window_display.h"
 #include "frame/sequence.h"
 #include "frame/snapshots.h"
+#include "frame/stop_signals.h"
 #include "frame/trace.h"
 #include "record/gif_recorder.h"
 
@@ -108,6 +109,7 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
   if (outputs.snapshots) screen.observers().add(outputs.snapshots.get());
   if (outputs.recorder) screen.observers().add(outputs.recorder.get());
 
+  installStopSignals();
   std::unique_ptr<Display> display = chooseDisplay(options, screen);
   Pacer pacer(options.countLength, *display, screen.observers());
   Carryover carry;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frame/demos.h"
+#include "frame/stop_signals.h"
 
 namespace mg {
 
@@ -61,10 +62,14 @@ ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
       reportFault(show, display, line, promptOnFault);
     } catch (const QuitRequested&) {
       // Closing the window at the prompt answers it.
+    } catch (const StopSignalReceived&) {
+      // So does Ctrl+C; the fault decides the status.
     }
     return {ShowOutcome::Faulted, 1, line};
   } catch (const QuitRequested&) {
     return {ShowOutcome::Quit, 0, {}};
+  } catch (const StopSignalReceived& stop) {
+    return {ShowOutcome::Interrupted, 128 + stop.signal, {}};
   }
 }
 

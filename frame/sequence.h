@@ -9,12 +9,12 @@
 
 namespace mg {
 
-enum class ShowOutcome { Ended, Faulted, Quit };
+enum class ShowOutcome { Ended, Faulted, Quit, Interrupted };
 
 struct ShowResult {
   ShowOutcome outcome = ShowOutcome::Ended;
   // 0 at the end and when the user stopped the show; 1 after a fault, which is a
-  // failure and must not read as success.
+  // failure and must not read as success; 128 + the signal after Ctrl+C or SIGTERM.
   int exitStatus = 0;
   std::string faultLine;  // the fault's message and place, as printed on the screen
 };

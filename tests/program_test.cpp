@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -205,6 +206,33 @@ TEST_F(ProgramTest, AFaultStopsTheShowWithItsMessageAndStatusOne) {
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(t.back(), "fault Division by zero");
   EXPECT_EQ(t[t.size() - 2], "print 1 1 ; \"dividing\"");
+}
+
+TEST_F(ProgramTest, StopSignalsEndTheShowWithTheConventionalStatus) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const fs::path shots = dir_ / ("shots" + std::to_string(signal));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int nullFd = ::open("/dev/null", O_RDWR);
+      dup2(nullFd, STDIN_FILENO);
+      dup2(nullFd, STDOUT_FILENO);
+      execl(MATHGALLERY_BINARY, MATHGALLERY_BINARY, "--headless", "--count-ns", "200",
+            "--snapshots", shots.c_str(), static_cast<char*>(nullptr));
+      _exit(99);
+    }
+    usleep(700000);  // into the show, past its first snapshots
+    kill(child, signal);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw)) << "killed instead of stopping";
+    EXPECT_EQ(WEXITSTATUS(raw), 128 + signal);
+    for (const auto& entry : fs::directory_iterator(shots)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(entry.path().extension() == ".png" || entry.path().extension() == ".txt")
+          << "left behind: " << name;
+    }
+  }
 }
 
 }  // namespace
