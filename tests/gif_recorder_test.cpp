@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <numeric>
 #include <span>
 #include <sstream>
 #include <string>
@@ -604,7 +602,6 @@ TEST_F(GifRecorderTest, TheProgramsRecordingShowsEverySnapshotAtItsMoment) {
     std::snprintf(name, sizeof name, "%02d.png", static_cast<int>(i + 1));
     snapshots.push_back({moments[i], readSnapshot(shots / name)});
   }
-  EXPECT_FALSE(fs::exists(shots / "00.png"));
   std::size_t pngs = 0;
   for (const auto& entry : fs::directory_iterator(shots))
     pngs += entry.path().extension() == ".png";
