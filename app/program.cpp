@@ -117,12 +117,13 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
   const bool someoneToAsk = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
 
   ShowResult result;
+  std::string outputError;
   try {
     result = DemoSequence(show, *display, someoneToAsk, demos);
   } catch (const OutputError& e) {
-    display->close();
-    std::cerr << "mathgallery: " << e.what() << "\n";
-    return 2;
+    // A snapshot could not be written: stop, but keep what was recorded so far.
+    outputError = e.what();
+    result.exitStatus = 2;
   }
   std::string recordError;
   if (outputs.recorder && !outputs.recorder->finish(recordError)) {
@@ -130,6 +131,7 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
     if (result.exitStatus == 0) result.exitStatus = 2;
   }
   display->close();
+  if (!outputError.empty()) std::cerr << "mathgallery: " << outputError << "\n";
   if (result.outcome == ShowOutcome::Faulted)
     std::cerr << "mathgallery: " << result.faultLine << "\n";
   if (outputs.traceFile) std::fflush(outputs.traceFile);
