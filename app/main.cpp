@@ -1,1 +1,5 @@
-int main() { return 0; }
+// mathgallery: plays the show in a window, a terminal or headless, with its
+// optional trace, snapshots and recording.
+#include "app/program.h"
+
+int main(int argc, char** argv) { return mg::runProgram(argc, argv); }
