@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/program.h"
 #include "display/terminal/cell_picture.h"
 #include "display/terminal/terminal_display_on.h"
 #include "display/terminal/terminal_keys.h"
@@ -663,6 +664,61 @@ TEST(TerminalDisplay, SigtermGivesTheTerminalBackAndExits143) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 143);
+  EXPECT_TRUE(sameMode(pty.now(), pty.original()));
+  pty.stopReading();
+  EXPECT_TRUE(endsWith(pty.output(), kGiveBack));
+}
+
+// A demonstration that divides by zero.
+void DividingDemo(Show& show) {
+  show.screen.ClearScreen();
+  show.screen.SetMode(7);
+  show.screen.PrintText("dividing", Separator::Semicolon);
+  (void)asDouble(Ext(1.0) / 0.0);
+}
+
+TEST(TerminalDisplay, AFaultIsShownUntilAKeyThenTheTerminalIsGivenBack) {
+  static constexpr DemoEntry demos[] = {{"DividingDemo", DividingDemo}};
+  PseudoTerminal pty(80, 25);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The pseudo-terminal becomes the program's own, as a shell would give it.
+    setsid();
+    ioctl(pty.slave(), TIOCSCTTY, 0);
+    dup2(pty.slave(), STDIN_FILENO);
+    dup2(pty.slave(), STDOUT_FILENO);
+    const int nullFd = ::open("/dev/null", O_WRONLY);
+    dup2(nullFd, STDERR_FILENO);
+    setenv("TERM", "xterm-256color", 1);
+    std::string a0 = "mathgallery", a1 = "--terminal", a2 = "--count-ns", a3 = "1000";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+    _exit(runProgram(4, argv, demos));
+  }
+  pty.startReading();
+  constexpr std::string_view kPrompt = "Hit any key to return to system";
+  for (int i = 0; i < 500 && pty.output().find(kPrompt) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  const std::string shown = pty.output();
+  EXPECT_NE(shown.find("Division by zero in DividingDemo"), std::string::npos);
+  EXPECT_NE(shown.find(kPrompt), std::string::npos);
+  std::this_thread::sleep_for(300ms);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the prompt waits for a key";
+  std::this_thread::sleep_for(500ms);  // keys typed too soon after the fault are dropped
+  pty.type("x");
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    if (!ended) std::this_thread::sleep_for(10ms);
+  }
+  if (!ended || !WIFEXITED(status)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the program did not end after the key";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_TRUE(sameMode(pty.now(), pty.original()));
   pty.stopReading();
   EXPECT_TRUE(endsWith(pty.output(), kGiveBack));

@@ -9,6 +9,7 @@
 #include "display/terminal/terminal_display_on.h"
 #include "display/terminal/terminal_keys.h"
 #include "display/terminal/terminal_session.h"
+#include "frame/stop_signals.h"
 
 namespace mg {
 
@@ -21,8 +22,11 @@ constexpr std::chrono::nanoseconds kFrameInterval = 1'000'000'000ns / 30;
 // When pauses come faster than they can be slept, the keys are still looked at
 // this often.
 constexpr std::chrono::milliseconds kKeyCheckInterval{10};
+// The longest sleep: a signal taken by another thread (a library's, say) still
+// ends a long hold within this.
+constexpr std::chrono::milliseconds kLongestSleep{100};
 // Before a fault's key is awaited: keys typed while the show ran are not the answer.
-constexpr std::chrono::milliseconds kFaultKeyDelay{250};
+constexpr std::chrono::milliseconds kFaultKeyDelay{500};
 
 class TerminalDisplay final : public Display {
  public:
@@ -117,7 +121,8 @@ void TerminalDisplay::waitUntil(ShowClock::time_point deadline, Pacer& pacer) {
       }
       return;
     }
-    const ShowClock::time_point wake = changed() ? std::min(deadline, nextFrame_) : deadline;
+    ShowClock::time_point wake = std::min(deadline, now + kLongestSleep);
+    if (changed()) wake = std::min(wake, nextFrame_);
     lastKeyCheck_ = now;
     if (session_->waitForKeys(wake - now)) answerKeys(pacer);
     if (pacer.pauseEnding()) return;
@@ -136,11 +141,13 @@ void TerminalDisplay::showFault(bool prompt) {
   const ShowClock::time_point end = ShowClock::now() + kFaultKeyDelay;
   for (ShowClock::time_point now = ShowClock::now(); now < end; now = ShowClock::now()) {
     session_->sleep(end - now);
+    if (pendingStopSignal() != 0) return;
     redrawOnResize();
   }
   session_->discardKeys();
   while (session_->hasKeyboard()) {
-    if (session_->waitForKeys(std::nullopt) && !session_->readKeys().empty()) return;
+    if (session_->waitForKeys(kLongestSleep) && !session_->readKeys().empty()) return;
+    if (pendingStopSignal() != 0) return;  // Ctrl+C answers the prompt too
     redrawOnResize();
   }
 }

@@ -24,8 +24,11 @@ constexpr std::string_view kGiveBack =
     "\x1b[?25h"     // cursor shown
     "\x1b[?1049l";  // the user's screen and cursor back
 
-// Signals that end the program. Their handler gives the terminal back itself and
-// exits with 128 + the signal's number, as a shell reports a program it killed.
+// Signals that end the program. One the program catches itself (Ctrl+C and
+// SIGTERM stop the show at its next pause) is left to it: it wakes the sleep, the
+// show stops and the display is closed on the way out. One that would kill the
+// program outright gets a handler that gives the terminal back first, then exits
+// with 128 + the signal's number, as a shell reports a program it killed.
 constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // What a signal handler needs to give the terminal back; set before the handlers
@@ -35,23 +38,30 @@ struct HeldTerminal {
   volatile sig_atomic_t resized = 0;
   int fd = -1;
   termios original{};
+  std::array<bool, kEndingSignals.size()> handled{};  // the handler below is installed
   std::array<struct sigaction, kEndingSignals.size()> previousEnding{};
   struct sigaction previousResize {};
   sigset_t previousMask{};  // the program's signal mask before the terminal was taken
-  sigset_t waitMask{};      // the mask while sleeping: resizes may come in
+  sigset_t runningMask{};   // while the show runs: none of the signals below come in
+  sigset_t waitMask{};      // while it sleeps: they do
 };
 
 HeldTerminal heldTerminal;
 
-sigset_t endingSignalSet() {
+// The signals taken in only while the display sleeps, so that each one wakes the
+// sleep and none slips in between a check and the sleep, nor into the middle of an
+// escape sequence being written.
+sigset_t sleepOnlySignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : kEndingSignals) sigaddset(&set, signal);
+  sigaddset(&set, SIGWINCH);
   return set;
 }
 
-// `mask` with `signals` added to it (`add`) or taken out of it.
-sigset_t changedMask(sigset_t mask, const sigset_t& signals, bool add) {
+// `mask` with the sleep-only signals added to it (`add`) or taken out of it.
+sigset_t withSleepOnlySignals(sigset_t mask, bool add) {
+  const sigset_t signals = sleepOnlySignals();
   for (int signal = 1; signal < NSIG; ++signal) {
     if (sigismember(&signals, signal) != 1) continue;
     if (add) {
@@ -61,13 +71,6 @@ sigset_t changedMask(sigset_t mask, const sigset_t& signals, bool add) {
     }
   }
   return mask;
-}
-
-sigset_t resizeSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGWINCH);
-  return set;
 }
 
 // Async-signal-safe: write() and tcsetattr() only.
@@ -107,7 +110,9 @@ void installHandlers() {
   ending.sa_handler = onEndingSignal;
   sigfillset(&ending.sa_mask);
   for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    sigaction(kEndingSignals[i], &ending, &heldTerminal.previousEnding[i]);
+    sigaction(kEndingSignals[i], nullptr, &heldTerminal.previousEnding[i]);
+    heldTerminal.handled[i] = heldTerminal.previousEnding[i].sa_handler == SIG_DFL;
+    if (heldTerminal.handled[i]) sigaction(kEndingSignals[i], &ending, nullptr);
   }
   struct sigaction resize {};
   resize.sa_handler = onResize;
@@ -117,25 +122,12 @@ void installHandlers() {
 
 void removeHandlers() {
   for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    sigaction(kEndingSignals[i], &heldTerminal.previousEnding[i], nullptr);
+    if (heldTerminal.handled[i]) {
+      sigaction(kEndingSignals[i], &heldTerminal.previousEnding[i], nullptr);
+    }
   }
   sigaction(SIGWINCH, &heldTerminal.previousResize, nullptr);
 }
-
-// Holds off the ending signals for as long as it lives.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    const sigset_t set = endingSignalSet();
-    sigprocmask(SIG_BLOCK, &set, &previous_);
-  }
-  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 void writeAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
@@ -170,9 +162,9 @@ std::unique_ptr<TerminalSession> TerminalSession::take(int outFd, int inFd, std:
   }
   std::unique_ptr<TerminalSession> session(new TerminalSession(outFd, isatty(inFd) ? inFd : -1));
   sigprocmask(SIG_SETMASK, nullptr, &heldTerminal.previousMask);
-  const sigset_t quiet = changedMask(
-      changedMask(heldTerminal.previousMask, endingSignalSet(), true), resizeSignalSet(), true);
-  sigprocmask(SIG_SETMASK, &quiet, nullptr);
+  heldTerminal.runningMask = withSleepOnlySignals(heldTerminal.previousMask, true);
+  heldTerminal.waitMask = withSleepOnlySignals(heldTerminal.previousMask, false);
+  sigprocmask(SIG_SETMASK, &heldTerminal.runningMask, nullptr);
   heldTerminal.fd = outFd;
   heldTerminal.original = original;
   heldTerminal.resized = 0;
@@ -181,11 +173,6 @@ std::unique_ptr<TerminalSession> TerminalSession::take(int outFd, int inFd, std:
   tcsetattr(outFd, TCSADRAIN, &raw);
   heldTerminal.held = 1;
   writeAll(outFd, kTakeOver);
-  // A resize is taken in only while sleeping, so that it wakes the sleep and never
-  // slips in between a check and the sleep.
-  heldTerminal.waitMask = changedMask(heldTerminal.previousMask, resizeSignalSet(), false);
-  const sigset_t running = changedMask(heldTerminal.previousMask, resizeSignalSet(), true);
-  sigprocmask(SIG_SETMASK, &running, nullptr);
   return session;
 }
 
@@ -194,15 +181,14 @@ TerminalSession::~TerminalSession() { restore(); }
 void TerminalSession::restore() {
   if (restored_) return;
   restored_ = true;
-  const sigset_t quiet = changedMask(
-      changedMask(heldTerminal.previousMask, endingSignalSet(), true), resizeSignalSet(), true);
-  sigprocmask(SIG_SETMASK, &quiet, nullptr);
+  sigprocmask(SIG_SETMASK, &heldTerminal.runningMask, nullptr);
   if (heldTerminal.held != 0) {
     heldTerminal.held = 0;
     writeAll(outFd_, kGiveBack);
     tcsetattr(outFd_, TCSADRAIN, &heldTerminal.original);
   }
   removeHandlers();
+  // A signal that came in meanwhile now takes its course, the terminal given back.
   sigprocmask(SIG_SETMASK, &heldTerminal.previousMask, nullptr);
 }
 
@@ -224,29 +210,24 @@ bool TerminalSession::takeResized() {
 
 void TerminalSession::write(std::string_view bytes) {
   if (restored_ || bytes.empty()) return;
-  EndingSignalsHeld hold;
   writeAll(outFd_, bytes);
 }
 
 namespace {
 
-// Sleeps in ppoll() for `keys` (none when null) until `timeout` (never when
-// empty), with resizes let in. Returns whether `keys` has news.
-bool sleepFor(pollfd* keys, std::optional<std::chrono::nanoseconds> timeout) {
-  timespec span{};
-  if (timeout) {
-    const long long ns = std::max<long long>(timeout->count(), 0);
-    span.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-    span.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  }
-  const int ready =
-      ppoll(keys, keys != nullptr ? 1 : 0, timeout ? &span : nullptr, &heldTerminal.waitMask);
+// Sleeps in ppoll() for `keys` (none when null) until `timeout`, with the
+// sleep-only signals let in. Returns whether `keys` has news.
+bool sleepFor(pollfd* keys, std::chrono::nanoseconds timeout) {
+  const long long ns = std::max<long long>(timeout.count(), 0);
+  const timespec span{static_cast<time_t>(ns / 1'000'000'000),
+                      static_cast<long>(ns % 1'000'000'000)};
+  const int ready = ppoll(keys, keys != nullptr ? 1 : 0, &span, &heldTerminal.waitMask);
   return ready > 0 && keys != nullptr;
 }
 
 }  // namespace
 
-bool TerminalSession::waitForKeys(std::optional<std::chrono::nanoseconds> timeout) {
+bool TerminalSession::waitForKeys(std::chrono::nanoseconds timeout) {
   pollfd keys{inFd_, POLLIN, 0};
   if (!sleepFor(inFd_ >= 0 ? &keys : nullptr, timeout)) return false;
   if ((keys.revents & POLLIN) != 0) return true;

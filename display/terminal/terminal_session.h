@@ -1,11 +1,14 @@
 // Holding a terminal for the length of the show: keys without echo and without
 // waiting, the alternate screen, no cursor; and giving it back exactly as it was,
 // whichever way the program ends, Ctrl+C and SIGTERM included.
+//
+// While the terminal is held, resizes and the signals that end the program are
+// taken in only while the display sleeps in waitForKeys() or sleep(); the display
+// sleeps in every pause, so they are answered within a pause.
 #pragma once
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,10 +45,10 @@ class TerminalSession {
   // so the terminal is never given back in the middle of an escape sequence.
   void write(std::string_view bytes);
 
-  // Sleeps until a key arrives, the terminal is resized or `timeout` passes (never,
-  // when empty). Returns whether there are keys to read.
-  bool waitForKeys(std::optional<std::chrono::nanoseconds> timeout);
-  // Sleeps until `span` passes or the terminal is resized, leaving keys alone.
+  // Sleeps until a key arrives, a signal comes in or `timeout` passes. Returns
+  // whether there are keys to read.
+  bool waitForKeys(std::chrono::nanoseconds timeout);
+  // Sleeps until `span` passes or a signal comes in, leaving keys alone.
   void sleep(std::chrono::nanoseconds span);
   // The bytes of the keys typed so far; empty when none.
   std::string readKeys();
