@@ -191,6 +191,20 @@ TEST(TerminalPicture, TextRowsKeepTheirPlaceOnATallTerminal) {
   }
 }
 
+TEST(TerminalPicture, OnA24RowTerminalEachRowOfTheTextAreaHasItsOwnRow) {
+  for (int mode : {0, 7}) {
+    FakeScreen screen = mode == 0 ? FakeScreen(0, 640, 80) : FakeScreen();
+    for (int row = 1; row <= kTextAreaRows; ++row) screen.print(row, 1, std::to_string(row), 15);
+    const CellGrid grid = composed(screen.view(), 80, 24);
+    const CellRect place = fitScreen(80, 24, mode, screen.columns);
+    for (int row = 1; row <= kTextAreaRows; ++row) {
+      EXPECT_EQ(rowText(grid, row - 1, place.left, 2).substr(0, row < 10 ? 1 : 2),
+                std::to_string(row))
+          << "mode " << mode;
+    }
+  }
+}
+
 TEST(TerminalPicture, RunsThatWouldOverlapArePushedApart) {
   // Text mode, 80 columns, on a 50-column terminal: the runs keep one space between.
   FakeScreen screen(0, 640, 80);

@@ -44,6 +44,19 @@ void appendNumber(int value, std::string& out) {
   while (n > 0) out += digits[--n];
 }
 
+// The terminal row, counted from the top of the picture, that shows text row `row`
+// (from 0): the row where the middle of the text row lies in the picture. When the
+// picture is shorter than the 25 text rows, the 24 rows of the text area share it
+// out evenly instead (each its own row on a 24-row terminal) and the bottom row,
+// which printing never reaches, shares the last.
+int textRowPlace(int row, int height, int pixelHeight) {
+  if (height >= kTextRows) {
+    const int middle = row * kCellSize + kCellSize / 2;
+    return static_cast<int>(static_cast<long long>(middle) * height / std::max(pixelHeight, 1));
+  }
+  return std::min(row, kTextAreaRows - 1) * height / kTextAreaRows;
+}
+
 constexpr std::string_view kLowerHalfBlock = "\xE2\x96\x84";  // U+2584
 constexpr std::string_view kDefaultColours = "\x1b[0m";
 
@@ -158,12 +171,8 @@ void CellComposer::composeText(const ScreenView& view, CellRect place, CellGrid&
   // Each run of text (words apart by single spaces) starts in the cell where its first
   // character lies in the picture and goes on cell by cell, so it reads as printed
   // however the picture is scaled. Runs that would overlap are pushed right.
-  const int pixelRows = std::max(view.height, 1);
   for (int row = 0; row < kTextRows; ++row) {
-    const int centre = row * kCellSize + kCellSize / 2;
-    const int terminalRow =
-        static_cast<int>(static_cast<long long>(centre) * place.height / pixelRows);
-    if (terminalRow >= place.height) continue;
+    const int terminalRow = textRowPlace(row, place.height, view.height);
     const std::string_view text = view.text[row];
     const int columns = std::min<int>(view.columns, static_cast<int>(text.size()));
     int nextFree = 0;

@@ -53,7 +53,7 @@ EOF
 # the number of lit samples (any colour but black) in it.
 cat >"$work/cells.pl" <<'EOF'
 use strict; use warnings;
-binmode STDIN, ':encoding(UTF-8)';
+binmode STDIN, ':utf8';  # perl-base alone: no Encode module needed
 my ($fg, $bg) = ('', '');
 my ($left, $top, $right, $bottom) = (1e9, 1e9, -1, -1);
 my $lit = 0;
