@@ -17,7 +17,8 @@ if ! command -v tmux >/dev/null; then
 fi
 
 work=$(mktemp -d)
-socket="mathgallery-terminal-test-$$"
+run=0
+socket="mathgallery-terminal-test-$$-$run"
 tmx() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() {
   tmx kill-server 2>/dev/null || true
@@ -98,7 +99,10 @@ start_show() {  # start_show COLUMNS ROWS PROGRAM-ARGS...
   local columns=$1 rows=$2
   shift 2
   rm -f "$work/done" "$work/pid"
+  # Each run on a server of its own: a server still shutting down keeps its socket.
   tmx kill-server 2>/dev/null || true
+  run=$((run + 1))
+  socket="mathgallery-terminal-test-$$-$run"
   tmx new-session -d -s show -x "$columns" -y "$rows" \
     "COLORTERM=truecolor bash $work/pane.sh $work $program $*"
   tmx set-option -g window-size manual
