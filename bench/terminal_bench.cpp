@@ -126,6 +126,22 @@ BENCHMARK(BM_TerminalAttractor)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
+// The attractor at 10 ns a count, 20001 pauses of 10 us (0.2 s in all): what the
+// display costs per pause when pauses are far shorter than a frame. The time should
+// stay near 0.2 s, and the CPU time over 20001 is the cost of one pause.
+void BM_TerminalAttractorShortPauses(benchmark::State& state) {
+  for (auto _ : state) {
+    TerminalShow run(100, 30, ColourDepth::TrueColour, 10ns);
+    Phase phase;
+    mg::RosslerDemo(run.show);
+    report(state, phase, run.terminal);
+  }
+}
+BENCHMARK(BM_TerminalAttractorShortPauses)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // A finished attractor held on the screen for 5 s (a pause of 5,000,000 counts),
 // measured after its first frame.
 void BM_TerminalHold(benchmark::State& state) {
