@@ -1,7 +1,6 @@
 #include "display/terminal/cell_picture.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
