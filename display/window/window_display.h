@@ -10,7 +10,7 @@
 namespace mg {
 
 struct WindowSettings {
-  int width = 960;   // starting size of the window's client area
+  int width = 960;  // starting size of the window's client area
   int height = 720;
 };
 
