@@ -18,6 +18,7 @@
 #include "frame/demos.h"
 #include "frame/numerics.h"
 #include "frame/show.h"
+#include "tests/show_rig.h"
 
 namespace mg {
 namespace {
@@ -308,70 +309,45 @@ TEST(MatrixEigenSweep, EverySeedEndsOrFaultsWithTheProgramsOwnMessage) {
 // ---------------------------------------------------------------------------
 // The whole demonstration on the screen
 
-class InstantDisplay : public Display {
- public:
-  void waitUntil(ShowClock::time_point, Pacer&) override {}
-  void showFault(bool) override {}
-};
-
-struct Recorder : ShowObserver {
-  struct Print {
-    int row, column;
-    Separator separator;
-    std::string text;
-  };
-  struct Point {
-    Single x, y;
-    int colour;
-  };
-  std::vector<int> modes, colours;
-  std::vector<long> pauses;
+// What the shared recorder leaves out: modes, windows and lines.
+struct ScreenLog : ShowObserver {
+  std::vector<int> modes;
   std::vector<std::array<Single, 4>> windows, lines;
-  std::vector<Print> prints;
-  std::vector<Point> points;
-  std::vector<std::size_t> pointsBeforeLine;
+  std::size_t pointsBeforeFirstLine = 0;
+  std::size_t points = 0;
 
   void modeSet(int mode) override { modes.push_back(mode); }
-  void colourSet(int colour) override { colours.push_back(colour); }
   void windowSet(Single x1, Single y1, Single x2, Single y2) override {
     windows.push_back({x1, y1, x2, y2});
   }
-  void pointPlotted(Single x, Single y, std::optional<Pixel>, int colour) override {
-    points.push_back({x, y, colour});
-  }
+  void pointPlotted(Single, Single, std::optional<Pixel>, int) override { ++points; }
   void lineDrawn(Single x1, Single y1, Single x2, Single y2, int) override {
+    if (lines.empty()) pointsBeforeFirstLine = points;
     lines.push_back({x1, y1, x2, y2});
-    pointsBeforeLine.push_back(points.size());
   }
-  void printed(int row, int column, Separator separator, std::string_view text) override {
-    prints.push_back({row, column, separator, std::string(text)});
-  }
-  void paused(long count) override { pauses.push_back(count); }
 };
 
+// The demonstration run once from a fresh show at noon.
 struct DemoRun {
-  Screen screen;
-  Numerics numerics = ClockAtNoon();
-  InstantDisplay display;
-  Pacer pacer{std::chrono::nanoseconds(0), display, screen.observers()};
-  Carryover carry;
-  Show show{screen, numerics, pacer, carry};
-  Recorder rec;
+  testing::ShowRig rig;
+  ScreenLog log;
+  const testing::Recorder& rec = rig.recorder;
 
   DemoRun() {
-    screen.observers().add(&rec);
-    MatrixEigenDemo(show);
+    rig.screen.observers().add(&log);
+    MatrixEigenDemo(rig.show);
   }
 };
 
 TEST(MatrixEigenDemo, ScreensPausesAndColours) {
   DemoRun run;
-  const Recorder& rec = run.rec;
-  EXPECT_EQ(rec.modes, (std::vector<int>{7, 2, 0, 7}));
+  const auto& rec = run.rec;
+  const ScreenLog& log = run.log;
+  EXPECT_EQ(log.modes, (std::vector<int>{7, 2, 0, 7}));
   EXPECT_EQ(rec.pauses, (std::vector<long>{3000000, 100000, 2000000, 5000000, 2000, 1000}));
-  ASSERT_EQ(rec.windows.size(), 2u);
-  EXPECT_EQ(rec.windows[0], (std::array<Single, 4>{-1000, 1000, 1000, -1000}));
-  EXPECT_EQ(rec.windows[1], (std::array<Single, 4>{-20, 35, 20, -20}));
+  ASSERT_EQ(log.windows.size(), 2u);
+  EXPECT_EQ(log.windows[0], (std::array<Single, 4>{-1000, 1000, 1000, -1000}));
+  EXPECT_EQ(log.windows[1], (std::array<Single, 4>{-20, 35, 20, -20}));
   ASSERT_EQ(rec.colours.size(), 1003u);
   EXPECT_EQ(rec.colours.front(), 7);
   EXPECT_EQ(rec.colours[1], 7);
@@ -381,15 +357,15 @@ TEST(MatrixEigenDemo, ScreensPausesAndColours) {
     EXPECT_LE(rec.colours[i], 10);
   }
   // The axes, after the first curve.
-  ASSERT_EQ(rec.lines.size(), 2u);
-  EXPECT_EQ(rec.lines[0], (std::array<Single, 4>{0, 1000, 0, -1000}));
-  EXPECT_EQ(rec.lines[1], (std::array<Single, 4>{-100, 0, 100, 0}));
-  EXPECT_EQ(rec.pointsBeforeLine[0], 250u);
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[0], (std::array<Single, 4>{0, 1000, 0, -1000}));
+  EXPECT_EQ(log.lines[1], (std::array<Single, 4>{-100, 0, 100, 0}));
+  EXPECT_EQ(log.pointsBeforeFirstLine, 250u);
   // One Randomize from the clock minus 100, then nine draws and one per dot.
   Numerics reference = ClockAtNoon();
   reference.Randomize(43100.0);
   for (int i = 0; i < 1009; ++i) reference.Rnd();
-  EXPECT_EQ(run.numerics.seed(), reference.seed());
+  EXPECT_EQ(run.rig.numerics.seed(), reference.seed());
 }
 
 TEST(MatrixEigenDemo, PlotsTwoHundredFiftyThenAThousandPointsShortOfTwentyFive) {
