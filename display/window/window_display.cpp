@@ -1,12 +1,367 @@
-// Placeholder until the window lands.
+// The show in a desktop window, through SDL: one window, one renderer and a
+// streaming texture of the screen's picture, presented while the show waits.
 #include "display/window/window_display.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "display/window/frame_pacing.h"
+#include "display/window/window_keys.h"
+#include "display/window/window_layout.h"
+#include "frame/snapshots.h"
 
 namespace mg {
 
-std::unique_ptr<Display> openWindowDisplay(const Screen&, const WindowSettings&,
+namespace {
+
+constexpr int kDefaultRefreshRate = 60;
+constexpr int kMinimumWindowWidth = 160;
+constexpr int kMinimumWindowHeight = 120;
+// Before the fault prompt takes a key: long enough that a key already on its way
+// down does not answer a question the user has not read yet.
+constexpr std::chrono::milliseconds kFaultPromptDelay{500};
+
+std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+class WindowDisplay final : public Display, private WaitPort {
+ public:
+  explicit WindowDisplay(const Screen& screen) : screen_(screen), pacing_(frameIntervalFor(60)) {}
+  ~WindowDisplay() override { close(); }
+
+  bool open(const WindowSettings& settings, std::string& whyNot);
+
+  void waitUntil(ShowClock::time_point deadline, Pacer& pacer) override;
+  void showFault(bool prompt) override;
+  void close() override;
+
+ private:
+  // WaitPort
+  ShowClock::time_point now() override { return ShowClock::now(); }
+  void pollEvents() override;
+  void waitForEvents(std::chrono::nanoseconds timeout) override;
+  void sleep(std::chrono::nanoseconds timeout) override;
+  bool stopWaiting() override { return pacer_ && pacer_->pauseEnding(); }
+  std::uint64_t generation() override { return screen_.generation() + redraws_; }
+  void present() override;
+
+  static std::chrono::nanoseconds frameIntervalFor(int refreshRate) {
+    return std::chrono::nanoseconds(1'000'000'000 / refreshRate);
+  }
+  void updateFrameInterval();
+  void handle(const SDL_Event& event);
+  void handleWindowEvent(const SDL_WindowEvent& event);
+  void act(WindowAction action);
+  bool uploadPicture();
+  void toggleFullscreen();
+  void saveScreen();
+  // For the fault prompt: true when the event ends the wait.
+  bool answersPrompt(const SDL_Event& event) const;
+
+  const Screen& screen_;
+  FramePacing pacing_;
+  Pacer* pacer_ = nullptr;  // the pacer of the pause under way
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  std::uint64_t uploadedGeneration_ = 0;
+  bool uploadedAny_ = false;
+  // Bumped when the window needs drawing again although the screen did not change.
+  std::uint64_t redraws_ = 0;
+  bool closeRequested_ = false;
+};
+
+bool WindowDisplay::open(const WindowSettings& settings, std::string& whyNot) {
+  // Signals stay the program's own business, and a desktop compositor keeps
+  // compositing this window like any other.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, "mathgallery");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    whyNot = sdlError("cannot start the video system");
+    return false;
+  }
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+  const WindowSettings size = startingWindowSize(settings, usable.w, usable.h);
+  window_ =
+      SDL_CreateWindow("mathgallery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                       size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    whyNot = sdlError("cannot open a window");
+    close();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
+  // No vsync: the pacing presents at most once a refresh itself, and a present
+  // never blocks a pause.
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    whyNot = sdlError("cannot draw in a window");
+    close();
+    return false;
+  }
+  updateFrameInterval();
+  // The screen as the program starts, black, until the first demonstration draws.
+  present();
+  pacing_.presented(now(), generation());
+  return true;
+}
+
+void WindowDisplay::close() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (texture_ || renderer_ || window_ || SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void WindowDisplay::updateFrameInterval() {
+  SDL_DisplayMode mode{};
+  const int index = SDL_GetWindowDisplayIndex(window_);
+  const int rate =
+      index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0
+          ? mode.refresh_rate
+          : kDefaultRefreshRate;
+  pacing_.setFrameInterval(frameIntervalFor(rate));
+}
+
+void WindowDisplay::waitUntil(ShowClock::time_point deadline, Pacer& pacer) {
+  if (!window_) {
+    std::this_thread::sleep_until(deadline);
+    return;
+  }
+  pacer_ = &pacer;
+  pacing_.waitUntil(deadline, *this);
+  pacer_ = nullptr;
+}
+
+void WindowDisplay::pollEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(event);
+}
+
+void WindowDisplay::waitForEvents(std::chrono::nanoseconds timeout) {
+  // SDL waits in whole milliseconds; the pacing sleeps off what is left.
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(timeout);
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(
+          &event, static_cast<int>(std::clamp<long long>(milliseconds.count(), 1, 1'000'000)))) {
+    handle(event);
+    pollEvents();
+  }
+}
+
+void WindowDisplay::sleep(std::chrono::nanoseconds timeout) {
+  std::this_thread::sleep_for(timeout);
+}
+
+void WindowDisplay::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closeRequested_ = true;
+      if (pacer_) pacer_->quit();
+      break;
+    case SDL_WINDOWEVENT:
+      handleWindowEvent(event.window);
+      break;
+    case SDL_KEYDOWN:
+      act(keyAction(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0));
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture's content may be gone: upload the picture again.
+      uploadedAny_ = false;
+      ++redraws_;
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowDisplay::handleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      closeRequested_ = true;
+      if (pacer_) pacer_->quit();
+      break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      updateFrameInterval();
+      ++redraws_;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      ++redraws_;
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowDisplay::act(WindowAction action) {
+  switch (action) {
+    case WindowAction::None:
+      break;
+    case WindowAction::Quit:
+      closeRequested_ = true;
+      if (pacer_) pacer_->quit();
+      break;
+    case WindowAction::EndPause:
+      if (pacer_) pacer_->endCurrentPause();
+      break;
+    case WindowAction::SkipDemo:
+      if (pacer_) pacer_->skipToNextDemo();
+      break;
+    case WindowAction::LongerCounts:
+    case WindowAction::ShorterCounts:
+      if (pacer_) {
+        const auto length = action == WindowAction::LongerCounts
+                                ? longerCount(pacer_->countLength())
+                                : shorterCount(pacer_->countLength());
+        pacer_->setCountLength(length);
+        std::cerr << "mathgallery: a count now lasts " << length.count() << " ns\n";
+      }
+      break;
+    case WindowAction::ToggleFullscreen:
+      toggleFullscreen();
+      break;
+    case WindowAction::SaveScreen:
+      saveScreen();
+      break;
+  }
+}
+
+void WindowDisplay::toggleFullscreen() {
+  const bool fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+  if (SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    std::cerr << "mathgallery: " << sdlError("cannot change to or from full screen") << "\n";
+    return;
+  }
+  SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+  ++redraws_;
+}
+
+void WindowDisplay::saveScreen() {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::current_path(error);
+  if (error) folder = ".";
+  const std::filesystem::path path = freeScreenshotPath(folder);
+  try {
+    writeScreenPng(screen_, path.string());
+    std::cerr << "mathgallery: saved the screen as " << path.string() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "mathgallery: cannot save the screen: " << e.what() << "\n";
+  }
+}
+
+bool WindowDisplay::uploadPicture() {
+  const int width = screen_.width();
+  const int height = screen_.height();
+  if (!texture_ || width != textureWidth_ || height != textureHeight_) {
+    // A new mode: a texture of its resolution, in the same window.
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
+    if (!texture_) return false;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    textureWidth_ = width;
+    textureHeight_ = height;
+    uploadedAny_ = false;
+  }
+  if (uploadedAny_ && uploadedGeneration_ == screen_.generation()) return true;
+
+  std::array<Uint32, 256> palette{};
+  const int colours =
+      std::clamp(Screen::modeInfo(screen_.mode(), screen_.columns()).colours, 1, 16);
+  for (int i = 0; i < colours; ++i) {
+    const Rgb c = screen_.rgb(i);
+    palette[i] = (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | Uint32(c.b);
+  }
+  void* target = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &target, &pitch) != 0) return false;
+  const std::uint8_t* source = screen_.pixels().data();
+  for (int row = 0; row < height; ++row) {
+    auto* line = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(target) + row * pitch);
+    for (int column = 0; column < width; ++column) line[column] = palette[*source++];
+  }
+  SDL_UnlockTexture(texture_);
+  uploadedGeneration_ = screen_.generation();
+  uploadedAny_ = true;
+  return true;
+}
+
+void WindowDisplay::present() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  int outputWidth = 0;
+  int outputHeight = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) == 0 && uploadPicture()) {
+    const PixelRect fit = fitPicture(outputWidth, outputHeight);
+    const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+bool WindowDisplay::answersPrompt(const SDL_Event& event) const {
+  switch (event.type) {
+    case SDL_QUIT:
+      return true;
+    case SDL_WINDOWEVENT:
+      return event.window.event == SDL_WINDOWEVENT_CLOSE;
+    case SDL_KEYDOWN:
+      return !event.key.repeat && !isModifierKey(event.key.keysym.sym);
+    default:
+      return false;
+  }
+}
+
+void WindowDisplay::showFault(bool prompt) {
+  if (!window_) return;
+  present();
+  pacing_.presented(now(), generation());
+  if (!prompt || closeRequested_) return;
+
+  // Keep the window drawn through the delay; only a close ends it early.
+  const auto keysTaken = now() + kFaultPromptDelay;
+  SDL_Event event;
+  for (auto t = now(); t < keysTaken; t = now()) {
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(keysTaken - t);
+    if (!SDL_WaitEventTimeout(&event, std::max<int>(1, static_cast<int>(wait.count())))) continue;
+    if (event.type == SDL_QUIT ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+      return;
+    if (event.type == SDL_WINDOWEVENT) present();
+  }
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  while (SDL_WaitEvent(&event)) {
+    if (answersPrompt(event)) return;
+    if (event.type == SDL_WINDOWEVENT) present();
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Display> openWindowDisplay(const Screen& screen, const WindowSettings& settings,
                                            std::string& whyNot) {
-  whyNot = "this build has no window display";
-  return nullptr;
+  auto display = std::make_unique<WindowDisplay>(screen);
+  if (!display->open(settings, whyNot)) return nullptr;
+  return display;
 }
 
 }  // namespace mg
