@@ -9,12 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <thread>
 
 #include "display/window/frame_pacing.h"
 #include "display/window/window_keys.h"
 #include "display/window/window_layout.h"
 #include "frame/snapshots.h"
+#include "frame/stop_signals.h"
 
 namespace mg {
 
@@ -26,6 +28,11 @@ constexpr int kMinimumWindowHeight = 120;
 // Before the fault prompt takes a key: long enough that a key already on its way
 // down does not answer a question the user has not read yet.
 constexpr std::chrono::milliseconds kFaultPromptDelay{500};
+// A stop signal wakes no window and SDL restarts an interrupted wait: wait for
+// events at most this long at a time, so Ctrl+C is seen soon during a long hold.
+constexpr int kLongestEventWaitMs = 100;
+
+std::uint64_t presentCount = 0;
 
 std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -53,6 +60,10 @@ class WindowDisplay final : public Display, private WaitPort {
   static std::chrono::nanoseconds frameIntervalFor(int refreshRate) {
     return std::chrono::nanoseconds(1'000'000'000 / refreshRate);
   }
+  bool createWindowAndRenderer(const WindowSettings& size, std::string& whyNot);
+  // The renderer is OpenGL carried out in software.
+  bool rendersOnTheProcessor() const;
+  void destroyWindow();
   void updateFrameInterval();
   void handle(const SDL_Event& event);
   void handleWindowEvent(const SDL_WindowEvent& event);
@@ -92,9 +103,28 @@ bool WindowDisplay::open(const WindowSettings& settings, std::string& whyNot) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
   const WindowSettings size = startingWindowSize(settings, usable.w, usable.h);
-  window_ =
-      SDL_CreateWindow("mathgallery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                       size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!createWindowAndRenderer(size, whyNot)) return false;
+  if (rendersOnTheProcessor() && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+    // OpenGL emulated on the processor (no graphics card, a virtual machine, a
+    // virtual X server) costs several times what SDL's own drawing costs: use that.
+    destroyWindow();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (!createWindowAndRenderer(size, whyNot)) return false;
+  }
+  SDL_ShowWindow(window_);
+  updateFrameInterval();
+  // The screen as the program starts, black, until the first demonstration draws.
+  present();
+  pacing_.presented(now(), generation());
+  return true;
+}
+
+bool WindowDisplay::createWindowAndRenderer(const WindowSettings& size, std::string& whyNot) {
+  // Hidden until its renderer is settled, so it appears once.
+  window_ = SDL_CreateWindow("mathgallery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
     whyNot = sdlError("cannot open a window");
     close();
@@ -110,21 +140,39 @@ bool WindowDisplay::open(const WindowSettings& settings, std::string& whyNot) {
     close();
     return false;
   }
-  updateFrameInterval();
-  // The screen as the program starts, black, until the first demonstration draws.
-  present();
-  pacing_.presented(now(), generation());
   return true;
 }
 
-void WindowDisplay::close() {
+bool WindowDisplay::rendersOnTheProcessor() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return false;
+  const std::string_view name = info.name;
+  if (name != "opengl" && name != "opengles2" && name != "opengles") return false;
+  // The renderer's context is current: ask OpenGL who draws.
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* renderer = getString ? getString(kGlRenderer) : nullptr;
+  if (!renderer) return false;
+  const std::string_view text = reinterpret_cast<const char*>(renderer);
+  for (std::string_view emulated : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (text.find(emulated) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+void WindowDisplay::destroyWindow() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  if (texture_ || renderer_ || window_ || SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+}
+
+void WindowDisplay::close() {
+  destroyWindow();
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
 }
 
 void WindowDisplay::updateFrameInterval() {
@@ -315,6 +363,7 @@ void WindowDisplay::present() {
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   }
   SDL_RenderPresent(renderer_);
+  ++presentCount;
 }
 
 bool WindowDisplay::answersPrompt(const SDL_Event& event) const {
@@ -349,13 +398,16 @@ void WindowDisplay::showFault(bool prompt) {
   }
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-  while (SDL_WaitEvent(&event)) {
+  while (!pendingStopSignal()) {
+    if (!SDL_WaitEventTimeout(&event, kLongestEventWaitMs)) continue;
     if (answersPrompt(event)) return;
     if (event.type == SDL_WINDOWEVENT) present();
   }
 }
 
 }  // namespace
+
+std::uint64_t windowPresentCount() { return presentCount; }
 
 std::unique_ptr<Display> openWindowDisplay(const Screen& screen, const WindowSettings& settings,
                                            std::string& whyNot) {
