@@ -208,6 +208,14 @@ TEST_F(DisplaylessWindow, FaultPromptWaitsForAKeyAfterDiscardingEarlierOnes) {
   EXPECT_GE(took, 700ms);  // the first key did not answer
   EXPECT_LT(took, 5s);
 
+  // Closing the window answers it too, even during the delay.
+  SDL_Event close{};
+  close.type = SDL_QUIT;
+  SDL_PushEvent(&close);
+  const auto closing = ShowClock::now();
+  display->showFault(true);
+  EXPECT_LT(ShowClock::now() - closing, 400ms);
+
   const auto noPrompt = ShowClock::now();
   display->showFault(false);
   EXPECT_LT(ShowClock::now() - noPrompt, 200ms);

@@ -71,8 +71,8 @@ class WindowDisplay final : public Display, private WaitPort {
   bool uploadPicture();
   void toggleFullscreen();
   void saveScreen();
-  // For the fault prompt: true when the event ends the wait.
-  bool answersPrompt(const SDL_Event& event) const;
+  // At the fault prompt: keeps the window drawn; true when the event closes it.
+  bool keepDrawnAtPrompt(const SDL_Event& event);
 
   const Screen& screen_;
   FramePacing pacing_;
@@ -87,6 +87,7 @@ class WindowDisplay final : public Display, private WaitPort {
   // Bumped when the window needs drawing again although the screen did not change.
   std::uint64_t redraws_ = 0;
   bool closeRequested_ = false;
+  bool minimized_ = false;
 };
 
 bool WindowDisplay::open(const WindowSettings& settings, std::string& whyNot) {
@@ -248,9 +249,16 @@ void WindowDisplay::handleWindowEvent(const SDL_WindowEvent& event) {
       updateFrameInterval();
       ++redraws_;
       break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimized_ = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      minimized_ = false;
+      ++redraws_;
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       ++redraws_;
       break;
@@ -353,6 +361,7 @@ bool WindowDisplay::uploadPicture() {
 }
 
 void WindowDisplay::present() {
+  if (minimized_) return;  // nobody sees it; restoring the window draws it again
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   int outputWidth = 0;
@@ -366,43 +375,37 @@ void WindowDisplay::present() {
   ++presentCount;
 }
 
-bool WindowDisplay::answersPrompt(const SDL_Event& event) const {
-  switch (event.type) {
-    case SDL_QUIT:
-      return true;
-    case SDL_WINDOWEVENT:
-      return event.window.event == SDL_WINDOWEVENT_CLOSE;
-    case SDL_KEYDOWN:
-      return !event.key.repeat && !isModifierKey(event.key.keysym.sym);
-    default:
-      return false;
-  }
-}
-
 void WindowDisplay::showFault(bool prompt) {
   if (!window_) return;
   present();
   pacing_.presented(now(), generation());
   if (!prompt || closeRequested_) return;
 
-  // Keep the window drawn through the delay; only a close ends it early.
+  // Through the delay only a close ends the wait; keys pressed meanwhile are dropped.
   const auto keysTaken = now() + kFaultPromptDelay;
   SDL_Event event;
-  for (auto t = now(); t < keysTaken; t = now()) {
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(keysTaken - t);
-    if (!SDL_WaitEventTimeout(&event, std::max<int>(1, static_cast<int>(wait.count())))) continue;
-    if (event.type == SDL_QUIT ||
-        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
-      return;
-    if (event.type == SDL_WINDOWEVENT) present();
+  for (auto t = now(); t < keysTaken && !pendingStopSignal(); t = now()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(keysTaken - t);
+    const int wait = std::clamp(static_cast<int>(left.count()), 1, kLongestEventWaitMs);
+    if (SDL_WaitEventTimeout(&event, wait) && keepDrawnAtPrompt(event)) return;
   }
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   while (!pendingStopSignal()) {
     if (!SDL_WaitEventTimeout(&event, kLongestEventWaitMs)) continue;
-    if (answersPrompt(event)) return;
-    if (event.type == SDL_WINDOWEVENT) present();
+    if (keepDrawnAtPrompt(event)) return;
+    if (event.type == SDL_KEYDOWN && !event.key.repeat && !isModifierKey(event.key.keysym.sym))
+      return;
   }
+}
+
+bool WindowDisplay::keepDrawnAtPrompt(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) return true;
+  if (event.type != SDL_WINDOWEVENT) return false;
+  handleWindowEvent(event.window);
+  if (closeRequested_) return true;
+  present();
+  return false;
 }
 
 }  // namespace
