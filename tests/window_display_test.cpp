@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "display/window/window_keys.h"
 #include "display/window/window_layout.h"
@@ -110,18 +112,58 @@ TEST(WindowKeys, ScreenshotNamesNeverOverwrite) {
   std::filesystem::remove_all(folder);
 }
 
+// Sets an environment variable for one scope, or unsets it for a null value.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(WindowOpening, WithoutADesktopSaysWhyInOneLine) {
+  ScopedEnvironment noX("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr),
+      noDriver("SDL_VIDEODRIVER", nullptr);
+  Screen screen;
+  std::string whyNot;
+  EXPECT_EQ(openWindowDisplay(screen, {}, whyNot), nullptr);
+  EXPECT_EQ(whyNot, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+}
+
+TEST(WindowOpening, AnUnreachableDisplayIsNamed) {
+  ScopedEnvironment badX("DISPLAY", ":4711"), noWayland("WAYLAND_DISPLAY", nullptr),
+      noDriver("SDL_VIDEODRIVER", nullptr);
+  Screen screen;
+  std::string whyNot;
+  EXPECT_EQ(openWindowDisplay(screen, {}, whyNot), nullptr);
+  EXPECT_EQ(whyNot, "cannot reach the X display :4711");
+}
+
 // The real window, on SDL's driver that needs no display.
 class DisplaylessWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string whyNot;
     display = openWindowDisplay(screen, {}, whyNot);
     ASSERT_TRUE(display) << whyNot;
   }
   void TearDown() override {
     if (display) display->close();
-    ::unsetenv("SDL_VIDEODRIVER");
   }
 
   static void pushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
@@ -139,6 +181,7 @@ class DisplaylessWindow : public ::testing::Test {
     return ShowClock::now() - start;
   }
 
+  ScopedEnvironment driver{"SDL_VIDEODRIVER", "dummy"};
   Screen screen;
   std::unique_ptr<Display> display;
 };

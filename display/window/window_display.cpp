@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -36,9 +37,50 @@ std::uint64_t presentCount = 0;
 
 std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
+bool videoDriverChosenByUser() { return std::getenv("SDL_VIDEODRIVER") != nullptr; }
+
+// SDL falls back to drivers that draw nowhere (offscreen, dummy) and to the bare
+// console (kmsdrm) when no desktop answers; the program then belongs in the
+// terminal or headless instead.
+bool showsOnADesktop(const char* driver) {
+  const std::string_view name = driver ? driver : "";
+  return name == "x11" || name == "wayland";
+}
+
+// Tries only the desktops the environment names, so that a missing one does not
+// send SDL probing the others (and their libraries printing complaints).
+const char* environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+std::string cannotReachDisplay() {
+  if (videoDriverChosenByUser()) return sdlError("cannot start the video system");
+  const char* x11 = environment("DISPLAY");
+  const char* wayland = environment("WAYLAND_DISPLAY");
+  std::string why = "cannot reach ";
+  if (x11) why += std::string("the X display ") + x11;
+  if (x11 && wayland) why += " or ";
+  if (wayland) why += std::string("the Wayland display ") + wayland;
+  return why;
+}
+
+bool chooseVideoDriver(std::string& whyNot) {
+  if (videoDriverChosenByUser()) return true;
+  const bool x11 = environment("DISPLAY");
+  const bool wayland = environment("WAYLAND_DISPLAY");
+  if (!x11 && !wayland) {
+    whyNot = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+  return true;
+}
+
 class WindowDisplay final : public Display, private WaitPort {
  public:
-  explicit WindowDisplay(const Screen& screen) : screen_(screen), pacing_(frameIntervalFor(60)) {}
+  explicit WindowDisplay(const Screen& screen)
+      : screen_(screen), pacing_(frameIntervalFor(kDefaultRefreshRate)) {}
   ~WindowDisplay() override { close(); }
 
   bool open(const WindowSettings& settings, std::string& whyNot);
@@ -97,8 +139,15 @@ bool WindowDisplay::open(const WindowSettings& settings, std::string& whyNot) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "mathgallery");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (!chooseVideoDriver(whyNot)) return false;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    whyNot = sdlError("cannot start the video system");
+    whyNot = cannotReachDisplay();
+    return false;
+  }
+  if (!videoDriverChosenByUser() && !showsOnADesktop(SDL_GetCurrentVideoDriver())) {
+    whyNot = std::string("no X or Wayland display answered, only SDL's ") +
+             SDL_GetCurrentVideoDriver() + " driver";
+    SDL_Quit();
     return false;
   }
   SDL_Rect usable{};
