@@ -185,4 +185,17 @@ wait_for_end "$show_pid" 10 || fail "Escape did not end the program"
 show_pid=
 [ "$ended_status" = 0 ] || fail "Escape ended with status $ended_status"
 
-echo "window: picture, size, N, F12, close and Escape as expected"
+# --- Ctrl+C and SIGTERM: the window closes, status 130 and 143 ------------------------
+for signal in INT TERM; do
+  "$program" --count-ns 1000 --clock "$clock" >/dev/null 2>"$work/signal.err" &
+  show_pid=$!
+  wait_for_window >/dev/null || fail "no window for the $signal test"
+  sleep 0.5
+  kill -"$signal" "$show_pid"
+  wait_for_end "$show_pid" 10 || fail "SIG$signal did not end the program"
+  show_pid=
+  expected=$([ "$signal" = INT ] && echo 130 || echo 143)
+  [ "$ended_status" = "$expected" ] || fail "SIG$signal ended with status $ended_status"
+done
+
+echo "window: picture, size, N, F12, close, Escape and stop signals as expected"
