@@ -26,12 +26,24 @@ LoopRun runSingleLoop(Single start, Single bound, Single step) {
   return run;
 }
 
-TEST(Rossler, TimeLoopMakes20001Passes) {
-  const LoopRun run =
-      runSingleLoop(1, asSingle(Ext(1.0f) + 550.0f), asSingle(Ext(550.0f) / 20000.0f));
-  EXPECT_EQ(run.passes, 20001);
-  EXPECT_EQ(run.last, 550.9786987f);
-  EXPECT_EQ(run.after, 551.0062256f);
+// The time loops of both attractors: the Single sum of the rounded step decides
+// the pass count (18998 for the Lorenz system, not 19001).
+TEST(Attractors, TimeLoopsMakeTheirPassCounts) {
+  struct Case {
+    Single span;
+    Double steps;
+    long passes;
+    Single last, after;
+  };
+  const Case cases[] = {{550, 20000, 20001, 550.9786987f, 551.0062256f},
+                        {100, 19000, 18998, 100.9969330f, 101.0021973f}};
+  for (const Case& c : cases) {
+    const LoopRun run =
+        runSingleLoop(1, asSingle(Ext(1.0f) + c.span), asSingle(Ext(c.span) / c.steps));
+    EXPECT_EQ(run.passes, c.passes);
+    EXPECT_EQ(run.last, c.last);
+    EXPECT_EQ(run.after, c.after);
+  }
 }
 
 TEST(Rossler, DrawsItsPointsInsideTheWindowInRandomColours) {
@@ -55,14 +67,6 @@ TEST(Rossler, DrawsItsPointsInsideTheWindowInRandomColours) {
   EXPECT_EQ(rig.recorder.prints[2].text, "D3 = 1 / 5 + Z * (x - 5.7)");
   EXPECT_EQ(rig.recorder.prints[2].row, 3);
   EXPECT_EQ(rig.screen.colour(), rig.recorder.colours.back());
-}
-
-TEST(Lorenz, TimeLoopMakes18998Passes) {
-  const LoopRun run =
-      runSingleLoop(1, asSingle(Ext(1.0f) + 100.0f), asSingle(Ext(100.0f) / 19000.0));
-  EXPECT_EQ(run.passes, 18998);
-  EXPECT_EQ(run.last, 100.9969330f);
-  EXPECT_EQ(run.after, 101.0021973f);
 }
 
 TEST(Lorenz, StepsFromFiveFiveFiveAndDropsPointsBelowTheWindow) {
