@@ -44,7 +44,8 @@ class Fault : public std::runtime_error {
 class Ext {
  public:
   constexpr Ext() = default;
-  constexpr Ext(Extended v) : v_(v) {}  // NOLINT(google-explicit-constructor): promotion is the point
+  constexpr Ext(Extended v)
+      : v_(v) {}  // NOLINT(google-explicit-constructor): promotion is the point
 
   constexpr Extended value() const { return v_; }
 

@@ -31,10 +31,13 @@ class ShowObserver {
   virtual void windowSet(Single /*x1*/, Single /*y1*/, Single /*x2*/, Single /*y2*/) {}
   virtual void colourSet(int /*colour*/) {}
   // `pixel` is empty when the point fell off the screen.
-  virtual void pointPlotted(Single /*x*/, Single /*y*/, std::optional<Pixel> /*pixel*/, int /*colour*/) {}
-  virtual void lineDrawn(Single /*x1*/, Single /*y1*/, Single /*x2*/, Single /*y2*/, int /*colour*/) {}
+  virtual void pointPlotted(Single /*x*/, Single /*y*/, std::optional<Pixel> /*pixel*/,
+                            int /*colour*/) {}
+  virtual void lineDrawn(Single /*x1*/, Single /*y1*/, Single /*x2*/, Single /*y2*/,
+                         int /*colour*/) {}
   // One print item: where its first character landed (1-based), its separator and its text.
-  virtual void printed(int /*row*/, int /*column*/, Separator /*separator*/, std::string_view /*text*/) {}
+  virtual void printed(int /*row*/, int /*column*/, Separator /*separator*/,
+                       std::string_view /*text*/) {}
 
   // The picture is about to be wiped (ClearScreen, or SetMode changing the mode)
   // while something was drawn or printed since the last wipe.

@@ -12,21 +12,20 @@ namespace mg {
 
 using ShowClock = std::chrono::steady_clock;
 
-class Screen;
 class Pacer;
 
 // Shows the screen while the show waits. The headless display just sleeps; a window
-// presents the screen and handles its events until the deadline.
+// presents the screen it was opened on and handles its events until the deadline.
 class Display {
  public:
   virtual ~Display() = default;
 
   // Wait until `deadline`, keeping the display alive. May return early when the
-  // user asks to end the pause (through `pacer`).
-  virtual void waitUntil(ShowClock::time_point deadline, const Screen& screen, Pacer& pacer) = 0;
+  // user asks to end the pause, skip the demonstration or quit (through `pacer`).
+  virtual void waitUntil(ShowClock::time_point deadline, Pacer& pacer) = 0;
   // A fault was printed on the screen: show it. When `prompt` is set, the screen
   // also asks for a key, and this waits for one.
-  virtual void showFault(const Screen& screen, bool prompt) = 0;
+  virtual void showFault(bool prompt) = 0;
   // The show is over: return the display to how it was before the program started.
   virtual void close() {}
 };

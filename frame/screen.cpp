@@ -8,8 +8,10 @@ const std::array<std::uint8_t, 8>& glyph(char) {
   return blank;
 }
 
-Screen::Screen() : pixels_(640 * 200), text_(kTextRows, std::string(80, ' ')),
-                   textColour_(kTextRows, std::vector<std::uint8_t>(80)) {}
+Screen::Screen()
+    : pixels_(640 * 200),
+      text_(kTextRows, std::string(80, ' ')),
+      textColour_(kTextRows, std::vector<std::uint8_t>(80)) {}
 void Screen::ClearScreen() {}
 void Screen::SetMode(int) {}
 void Screen::SetWorldWindow(Single, Single, Single, Single) {}

@@ -27,10 +27,10 @@ struct TextCursor {
 };
 
 struct ModeInfo {
-  int width;            // pixels
-  int height;           // pixels
-  int colours;          // colour numbers 0 .. colours - 1
-  int columns;          // text columns
+  int width;    // pixels
+  int height;   // pixels
+  int colours;  // colour numbers 0 .. colours - 1
+  int columns;  // text columns
   int defaultColour;
 };
 

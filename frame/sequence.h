@@ -1,6 +1,8 @@
 // DemoSequence: the show from its first demonstration to its end.
 #pragma once
 
+#include <string>
+
 #include "frame/pause.h"
 #include "frame/show.h"
 
@@ -10,7 +12,10 @@ enum class ShowOutcome { Ended, Faulted, Quit };
 
 struct ShowResult {
   ShowOutcome outcome = ShowOutcome::Ended;
+  // 0 at the end and when the user stopped the show; 1 after a fault, which is a
+  // failure and must not read as success.
   int exitStatus = 0;
+  std::string faultLine;  // the fault's message and place, as printed on the screen
 };
 
 // Runs the seven demonstrations, the final pause and the end of the program.

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "frame/pause.h"
+#include "frame/screen.h"
 
 namespace mg {
 
 // Takes over the terminal on standard output, or returns null and says why in
 // `whyNot` when standard output is not a terminal.
-std::unique_ptr<Display> openTerminalDisplay(std::string& whyNot);
+std::unique_ptr<Display> openTerminalDisplay(const Screen& screen, std::string& whyNot);
 
 }  // namespace mg

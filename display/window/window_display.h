@@ -5,16 +5,18 @@
 #include <string>
 
 #include "frame/pause.h"
+#include "frame/screen.h"
 
 namespace mg {
 
 struct WindowSettings {
-  int width = 960;   // starting size of the window's client area
+  int width = 960;  // starting size of the window's client area
   int height = 720;
 };
 
 // Opens the window, or returns null and says why in `whyNot` when no display can
 // be opened (no X or Wayland server, for instance).
-std::unique_ptr<Display> openWindowDisplay(const WindowSettings& settings, std::string& whyNot);
+std::unique_ptr<Display> openWindowDisplay(const Screen& screen, const WindowSettings& settings,
+                                           std::string& whyNot);
 
 }  // namespace mg

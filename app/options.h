@@ -1,0 +1,40 @@
+// The program's command line.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "frame/numerics.h"
+
+namespace mg {
+
+enum class DisplayChoice { Automatic, Window, Terminal, Headless };
+
+struct Options {
+  std::chrono::nanoseconds countLength{1000};
+  std::optional<TimeOfDay> clock;  // a fixed time of day for Timer
+  DisplayChoice display = DisplayChoice::Automatic;
+  int windowWidth = 960;
+  int windowHeight = 720;
+  std::string tracePath;  // "-" for standard output
+  std::string snapshotFolder;
+  std::string recordPath;
+  int recordFrom = 1;
+  int recordTo = 7;
+};
+
+struct ParseResult {
+  std::optional<Options> options;  // empty: exit with `exitStatus`
+  int exitStatus = 0;
+};
+
+// Parses the command line. --help and --version print and give status 0; a bad
+// option prints one line on stderr and gives status 2.
+ParseResult parseOptions(int argc, char** argv);
+
+// The parsers behind the options, for their error messages.
+std::optional<TimeOfDay> parseClock(const std::string& text);
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& text);
+
+}  // namespace mg
