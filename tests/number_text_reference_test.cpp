@@ -322,7 +322,7 @@ std::vector<T> randomFinite(std::size_t count, std::uint64_t seed) {
   std::vector<T> values;
   values.reserve(count);
   for (std::uint64_t i = 0; values.size() < count; ++i) {
-    const T v = std::bit_cast<T>(static_cast<Bits>(mixed(seed + i)));
+    const T v = std::bit_cast<T>(static_cast<Bits>(mixed((seed << 48) + i)));
     if (std::isfinite(v)) values.push_back(v);
   }
   return values;
@@ -350,6 +350,18 @@ void addWithNeighbours(std::vector<T>& values, T v) {
   }
 }
 
+// The values once each, told apart by bit pattern (so 0 and -0 both stay).
+template <class T>
+std::vector<T> withoutRepeats(std::vector<T> values) {
+  using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+  const auto bits = [](T v) { return std::bit_cast<Bits>(v); };
+  std::sort(values.begin(), values.end(), [&](T a, T b) { return bits(a) < bits(b); });
+  values.erase(
+      std::unique(values.begin(), values.end(), [&](T a, T b) { return bits(a) == bits(b); }),
+      values.end());
+  return values;
+}
+
 template <class T>
 std::vector<T> boundaryValues(int lowestPower, int highestPower,
                               const std::vector<std::string>& keptDigits,
@@ -368,7 +380,7 @@ std::vector<T> boundaryValues(int lowestPower, int highestPower,
       for (const std::string& dropped : droppedDigits)
         addWithNeighbours(values, parse<T>(kept + dropped + "e" + std::to_string(k)));
   std::erase_if(values, [](T v) { return !std::isfinite(v); });
-  return values;
+  return withoutRepeats(values);
 }
 
 // Numbers that lie exactly halfway between two 16-digit numbers: odd n / 2^j whose
@@ -431,7 +443,9 @@ TEST(NumberTextReference, SingleBoundaries) {
       {"4", "49999", "5", "50001", "9", "95", "0"});
   const std::vector<Single> ties = exactTies<Single>();
   values.insert(values.end(), ties.begin(), ties.end());
+  values = withoutRepeats(values);
   EXPECT_EQ(compareAll(values), "") << values.size() << " values";
+  RecordProperty("values", static_cast<int>(values.size()));
 }
 
 TEST(NumberTextReference, DoubleBoundaries) {
@@ -442,7 +456,9 @@ TEST(NumberTextReference, DoubleBoundaries) {
                              {"4", "49999999", "5", "50000001", "9", "0"});
   const std::vector<Double> ties = exactTies<Double>();
   values.insert(values.end(), ties.begin(), ties.end());
+  values = withoutRepeats(values);
   EXPECT_EQ(compareAll(values), "") << values.size() << " values";
+  RecordProperty("values", static_cast<int>(values.size()));
 }
 
 TEST(NumberTextReference, TenMillionRandomSingles) {
