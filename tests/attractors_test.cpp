@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "frame/demos.h"
+#include "tests/show_rig.h"
+
+namespace mg {
+namespace {
+
+using testing::ShowRig;
+
+// The number of passes of a Single loop, and its control value on the last pass
+// and after it.
+struct LoopRun {
+  long passes = 0;
+  Single last = 0;
+  Single after = 0;
+};
+
+LoopRun runSingleLoop(Single start, Single bound, Single step) {
+  LoopRun run;
+  for (Single t = start; t <= bound; t = asSingle(Ext(t) + step)) {
+    ++run.passes;
+    run.last = t;
+    run.after = asSingle(Ext(t) + step);
+  }
+  return run;
+}
+
+TEST(Rossler, TimeLoopMakes20001Passes) {
+  const LoopRun run = runSingleLoop(1, asSingle(Ext(1.0f) + 550.0f), asSingle(Ext(550.0f) / 20000.0f));
+  EXPECT_EQ(run.passes, 20001);
+  EXPECT_EQ(run.last, 550.9786987f);
+  EXPECT_EQ(run.after, 551.0062256f);
+}
+
+TEST(Rossler, DrawsItsPointsInsideTheWindowInRandomColours) {
+  ShowRig rig;
+  RosslerDemo(rig.show);
+  const auto& points = rig.recorder.points;
+  ASSERT_EQ(points.size(), 20001u);
+  EXPECT_EQ(points[0].x, 0.0f);
+  EXPECT_EQ(points[0].y, 0.0055f);
+  const std::vector<int> firstColours(rig.recorder.colours.begin(), rig.recorder.colours.begin() + 5);
+  EXPECT_EQ(firstColours, (std::vector<int>{7, 5, 6, 3, 3}));
+  for (const auto& p : points) {
+    EXPECT_TRUE(p.pixel.has_value()) << p.x << " " << p.y;
+    EXPECT_GE(p.colour, 0);
+    EXPECT_LE(p.colour, 10);
+  }
+  EXPECT_EQ(rig.recorder.pauses, std::vector<long>(20001, 1000));
+  EXPECT_EQ(rig.numerics.seed() & 0xFF, 99u);  // the low byte that later reseeds keep
+  ASSERT_EQ(rig.recorder.prints.size(), 3u);
+  EXPECT_EQ(rig.recorder.prints[2].text, "D3 = 1 / 5 + Z * (x - 5.7)");
+  EXPECT_EQ(rig.recorder.prints[2].row, 3);
+  EXPECT_EQ(rig.screen.colour(), rig.recorder.colours.back());
+}
+
+TEST(Lorenz, TimeLoopMakes18998Passes) {
+  const LoopRun run = runSingleLoop(1, asSingle(Ext(1.0f) + 100.0f), asSingle(Ext(100.0f) / 19000.0));
+  EXPECT_EQ(run.passes, 18998);
+  EXPECT_EQ(run.last, 100.9969330f);
+  EXPECT_EQ(run.after, 101.0021973f);
+}
+
+TEST(Lorenz, StepsFromFiveFiveFiveAndDropsPointsBelowTheWindow) {
+  ShowRig rig;
+  rig.carry.pauseCounter = 1000001;
+  rig.numerics.setSeed(0x123463);
+  const std::uint32_t seedBefore = rig.numerics.seed();
+  LorenzDemo(rig.show);
+
+  const auto& points = rig.recorder.points;
+  ASSERT_EQ(points.size(), 18998u);
+  EXPECT_EQ(points[0].x, 5.0f);
+  EXPECT_EQ(points[0].y, 5.6052632f);
+  long below = 0;
+  for (const auto& p : points) {
+    if (p.y < -25) {
+      ++below;
+      EXPECT_FALSE(p.pixel.has_value());
+    }
+  }
+  EXPECT_GT(below, 0);
+
+  // The generator advanced once per step.
+  Numerics reference;
+  reference.setSeed(seedBefore);
+  for (int i = 0; i < 18998; ++i) reference.Rnd();
+  EXPECT_EQ(rig.numerics.seed(), reference.seed());
+  EXPECT_EQ(rig.recorder.colours.size(), 18998u);
+}
+
+TEST(Lorenz, TakesItsRandomArgumentFromTheCarriedPauseCounter) {
+  // With the counter still zero, Rnd would return the same value every step.
+  ShowRig rig;
+  rig.carry.pauseCounter = 0;
+  LorenzDemo(rig.show);
+  EXPECT_EQ(rig.numerics.seed(), Numerics::kInitialSeed);
+}
+
+}  // namespace
+}  // namespace mg
