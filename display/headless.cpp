@@ -3,12 +3,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <ctime>
 #include <thread>
 
 namespace mg {
 
-void HeadlessDisplay::waitUntil(ShowClock::time_point deadline, Pacer& /*pacer*/) {
-  std::this_thread::sleep_until(deadline);
+void HeadlessDisplay::waitUntil(ShowClock::time_point deadline, Pacer& pacer) {
+  // steady_clock is CLOCK_MONOTONIC; an absolute sleep on it cannot drift, and a
+  // stop signal interrupts it.
+  const auto sinceEpoch = deadline.time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+  const timespec until{static_cast<time_t>(seconds.count()),
+                       static_cast<long>((sinceEpoch - seconds).count())};
+  while (!pacer.pauseEnding() &&
+         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
 }
 
 void HeadlessDisplay::showFault(bool prompt) {

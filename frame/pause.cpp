@@ -1,5 +1,7 @@
 #include "frame/pause.h"
 
+#include "frame/stop_signals.h"
+
 namespace mg {
 
 Pacer::Pacer(std::chrono::nanoseconds countLength, Display& display, const Observers& observers)
@@ -7,7 +9,7 @@ Pacer::Pacer(std::chrono::nanoseconds countLength, Display& display, const Obser
 
 Single Pacer::Pause(long count) {
   observers_.notify([&](ShowObserver& o) { o.paused(count); });
-  if (quit_) throw QuitRequested{};
+  checkRequests();
   if (skipping_ || countLength_.count() == 0) return static_cast<Single>(count + 1);
 
   const ShowClock::time_point now = ShowClock::now();
@@ -18,7 +20,7 @@ Single Pacer::Pause(long count) {
   deadline_ += count * countLength_;
   endPause_ = false;
   display_.waitUntil(deadline_, *this);
-  if (quit_) throw QuitRequested{};
+  checkRequests();
   if (endPause_ || skipping_) {
     // The user cut the pause short: later pauses count from now, not from the
     // deadline that was given up.
@@ -27,6 +29,15 @@ Single Pacer::Pause(long count) {
   }
   // Every N in the show is below 2^24, so a Single counter ends exactly at N + 1.
   return static_cast<Single>(count + 1);
+}
+
+void Pacer::checkRequests() const {
+  if (const int signal = pendingStopSignal()) throw StopSignalReceived{signal};
+  if (quit_) throw QuitRequested{};
+}
+
+bool Pacer::pauseEnding() const {
+  return endPause_ || skipping_ || quit_ || pendingStopSignal() != 0;
 }
 
 void Pacer::startDemo() {

@@ -48,13 +48,16 @@ class Pacer {
   void endCurrentPause() { endPause_ = true; }
   void skipToNextDemo() { skipping_ = true; }
   void quit() { quit_ = true; }
-  bool pauseEnding() const { return endPause_ || skipping_ || quit_; }
+  // True when the wait under way should end now.
+  bool pauseEnding() const;
   bool skipping() const { return skipping_; }
 
   std::chrono::nanoseconds countLength() const { return countLength_; }
   void setCountLength(std::chrono::nanoseconds length);
 
  private:
+  void checkRequests() const;
+
   std::chrono::nanoseconds countLength_;
   Display& display_;
   const Observers& observers_;

@@ -3,15 +3,11 @@
 #include <string>
 
 #include "frame/demos.h"
+#include "frame/stop_signals.h"
 
 namespace mg {
 
 namespace {
-
-struct DemoEntry {
-  const char* name;
-  void (*run)(Show&);
-};
 
 constexpr DemoEntry kDemos[] = {
     {"RosslerDemo", RosslerDemo},
@@ -38,12 +34,15 @@ void reportFault(Show& show, Display& display, const std::string& line, bool pro
 
 }  // namespace
 
-ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault) {
+std::span<const DemoEntry> showDemos() { return kDemos; }
+
+ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
+                        std::span<const DemoEntry> demos) {
   const Observers& observers = show.screen.observers();
   const char* place = "DemoSequence";
   try {
     int number = 1;
-    for (const DemoEntry& demo : kDemos) {
+    for (const DemoEntry& demo : demos) {
       place = demo.name;
       show.pacer.startDemo();
       observers.notify([&](ShowObserver& o) { o.demoStarting(number, demo.name); });
@@ -63,10 +62,14 @@ ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault) {
       reportFault(show, display, line, promptOnFault);
     } catch (const QuitRequested&) {
       // Closing the window at the prompt answers it.
+    } catch (const StopSignalReceived&) {
+      // So does Ctrl+C; the fault decides the status.
     }
     return {ShowOutcome::Faulted, 1, line};
   } catch (const QuitRequested&) {
     return {ShowOutcome::Quit, 0, {}};
+  } catch (const StopSignalReceived& stop) {
+    return {ShowOutcome::Interrupted, 128 + stop.signal, {}};
   }
 }
 

@@ -27,7 +27,8 @@ LoopRun runSingleLoop(Single start, Single bound, Single step) {
 }
 
 TEST(Rossler, TimeLoopMakes20001Passes) {
-  const LoopRun run = runSingleLoop(1, asSingle(Ext(1.0f) + 550.0f), asSingle(Ext(550.0f) / 20000.0f));
+  const LoopRun run =
+      runSingleLoop(1, asSingle(Ext(1.0f) + 550.0f), asSingle(Ext(550.0f) / 20000.0f));
   EXPECT_EQ(run.passes, 20001);
   EXPECT_EQ(run.last, 550.9786987f);
   EXPECT_EQ(run.after, 551.0062256f);
@@ -40,7 +41,8 @@ TEST(Rossler, DrawsItsPointsInsideTheWindowInRandomColours) {
   ASSERT_EQ(points.size(), 20001u);
   EXPECT_EQ(points[0].x, 0.0f);
   EXPECT_EQ(points[0].y, 0.0055f);
-  const std::vector<int> firstColours(rig.recorder.colours.begin(), rig.recorder.colours.begin() + 5);
+  const std::vector<int> firstColours(rig.recorder.colours.begin(),
+                                      rig.recorder.colours.begin() + 5);
   EXPECT_EQ(firstColours, (std::vector<int>{7, 5, 6, 3, 3}));
   for (const auto& p : points) {
     EXPECT_TRUE(p.pixel.has_value()) << p.x << " " << p.y;
@@ -56,7 +58,8 @@ TEST(Rossler, DrawsItsPointsInsideTheWindowInRandomColours) {
 }
 
 TEST(Lorenz, TimeLoopMakes18998Passes) {
-  const LoopRun run = runSingleLoop(1, asSingle(Ext(1.0f) + 100.0f), asSingle(Ext(100.0f) / 19000.0));
+  const LoopRun run =
+      runSingleLoop(1, asSingle(Ext(1.0f) + 100.0f), asSingle(Ext(100.0f) / 19000.0));
   EXPECT_EQ(run.passes, 18998);
   EXPECT_EQ(run.last, 100.9969330f);
   EXPECT_EQ(run.after, 101.0021973f);

@@ -1,0 +1,135 @@
+#include "app/program.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+#include "app/options.h"
+#include "display/headless.h"
+#include "display/terminal/terminal_display.h"
+#include "display/window/window_display.h"
+#include "frame/sequence.h"
+#include "frame/snapshots.h"
+#include "frame/stop_signals.h"
+#include "frame/trace.h"
+#include "record/gif_recorder.h"
+
+namespace mg {
+
+namespace {
+
+// The outputs, opened and checked before anything runs.
+struct Outputs {
+  std::FILE* traceFile = nullptr;
+  bool traceIsStdout = false;
+  std::unique_ptr<TraceWriter> trace;
+  std::unique_ptr<SnapshotWriter> snapshots;
+  std::unique_ptr<GifRecorder> recorder;
+
+  ~Outputs() {
+    if (traceFile && !traceIsStdout) std::fclose(traceFile);
+  }
+};
+
+bool openOutputs(const Options& options, Outputs& outputs) {
+  std::string error;
+  if (!options.snapshotFolder.empty()) {
+    outputs.snapshots = SnapshotWriter::open(options.snapshotFolder, error);
+    if (!outputs.snapshots) {
+      std::cerr << "mathgallery: --snapshots: " << error << "\n";
+      return false;
+    }
+  }
+  if (!options.recordPath.empty()) {
+    RecordSettings settings;
+    settings.path = options.recordPath;
+    settings.fromDemo = options.recordFrom;
+    settings.toDemo = options.recordTo;
+    if (options.countLength.count() > 0) settings.countLength = options.countLength;
+    outputs.recorder = GifRecorder::open(settings, error);
+    if (!outputs.recorder) {
+      std::cerr << "mathgallery: " << error << "\n";
+      return false;
+    }
+  }
+  if (!options.tracePath.empty()) {
+    outputs.traceIsStdout = options.tracePath == "-";
+    outputs.traceFile = outputs.traceIsStdout ? stdout : std::fopen(options.tracePath.c_str(), "w");
+    if (!outputs.traceFile) {
+      std::cerr << "mathgallery: --trace: cannot write " << options.tracePath << ": "
+                << std::strerror(errno) << "\n";
+      return false;
+    }
+    outputs.trace = std::make_unique<TraceWriter>(outputs.traceFile);
+  }
+  return true;
+}
+
+// The window when a display can be opened, else the terminal when standard output
+// is one, else none; says which when it is not the window.
+std::unique_ptr<Display> chooseDisplay(const Options& options, const Screen& screen) {
+  std::string whyNot;
+  if (options.display == DisplayChoice::Headless) return std::make_unique<HeadlessDisplay>();
+  if (options.display == DisplayChoice::Terminal) {
+    if (auto terminal = openTerminalDisplay(screen, whyNot)) return terminal;
+    std::cerr << "mathgallery: cannot use the terminal (" << whyNot << "); running headless\n";
+    return std::make_unique<HeadlessDisplay>();
+  }
+  if (auto window = openWindowDisplay(screen, {options.windowWidth, options.windowHeight}, whyNot))
+    return window;
+  std::string whyNoTerminal;
+  if (::isatty(STDOUT_FILENO) && options.tracePath != "-") {
+    if (auto terminal = openTerminalDisplay(screen, whyNoTerminal)) {
+      std::cerr << "mathgallery: no window (" << whyNot << "); playing in the terminal\n";
+      return terminal;
+    }
+  }
+  std::cerr << "mathgallery: no window (" << whyNot << "); running headless\n";
+  return std::make_unique<HeadlessDisplay>();
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
+  const ParseResult parsed = parseOptions(argc, argv);
+  if (!parsed.options) return parsed.exitStatus;
+  const Options& options = *parsed.options;
+
+  Outputs outputs;
+  if (!openOutputs(options, outputs)) return 2;
+
+  Screen screen;
+  const TimeOfDay fixedClock = options.clock.value_or(TimeOfDay{});
+  Numerics numerics = options.clock ? Numerics([fixedClock] { return fixedClock; }) : Numerics();
+  if (outputs.trace) screen.observers().add(outputs.trace.get());
+  if (outputs.snapshots) screen.observers().add(outputs.snapshots.get());
+  if (outputs.recorder) screen.observers().add(outputs.recorder.get());
+
+  installStopSignals();
+  std::unique_ptr<Display> display = chooseDisplay(options, screen);
+  Pacer pacer(options.countLength, *display, screen.observers());
+  Carryover carry;
+  Show show{screen, numerics, pacer, carry};
+  const bool someoneToAsk = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+
+  ShowResult result;
+  try {
+    result = DemoSequence(show, *display, someoneToAsk, demos);
+  } catch (const OutputError& e) {
+    display->close();
+    std::cerr << "mathgallery: " << e.what() << "\n";
+    return 2;
+  }
+  if (outputs.recorder) outputs.recorder->finish();
+  display->close();
+  if (result.outcome == ShowOutcome::Faulted)
+    std::cerr << "mathgallery: " << result.faultLine << "\n";
+  if (outputs.traceFile) std::fflush(outputs.traceFile);
+  return result.exitStatus;
+}
+
+}  // namespace mg
