@@ -76,11 +76,16 @@ TEST(Lorenz, StepsFromFiveFiveFiveAndDropsPointsBelowTheWindow) {
   ASSERT_EQ(points.size(), 18998u);
   EXPECT_EQ(points[0].x, 5.0f);
   EXPECT_EQ(points[0].y, 5.6052632f);
+  // Below the bottom edge by more than half a pixel (1 / 2.65 of a unit) is off the
+  // screen; closer than that still rounds onto the last row.
   long below = 0;
   for (const auto& p : points) {
-    if (p.y < -25) {
+    if (p.y < -25.19f) {
       ++below;
-      EXPECT_FALSE(p.pixel.has_value());
+      EXPECT_FALSE(p.pixel.has_value()) << p.y;
+    } else if (p.y < -25) {
+      ASSERT_TRUE(p.pixel.has_value()) << p.y;
+      EXPECT_EQ(p.pixel->row, 199) << p.y;
     }
   }
   EXPECT_GT(below, 0);
