@@ -19,7 +19,7 @@ mkdir -p "$BUILD/objects" "$BUILD/corpus"
 
 # The frame's sources go into an archive, so the fuzzer links only what the screen
 # model needs (and none of the demonstrations the show's sequence calls).
-flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -Wall -Wextra
+flags=(-std=c++20 -O2 -g -fno-omit-frame-pointer -ffp-contract=off -Wall -Wextra
   -fsanitize=address,undefined -fno-sanitize-recover=all -I"$ROOT"
   -DMATHGALLERY_VERSION=\"fuzz\" $(pkg-config --cflags libpng 2>/dev/null || true))
 objects=()
@@ -37,7 +37,7 @@ echo "== fuzzing the screen model for $RUN_SECONDS s"
 log="$BUILD/fuzz.log"
 status=0
 # New inputs go to the first folder; the committed seeds stay as they are.
-"$BUILD/screen_fuzz" -max_total_time="$RUN_SECONDS" -max_len=4096 -timeout=10 \
+UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" "$BUILD/screen_fuzz" -max_total_time="$RUN_SECONDS" -max_len=4096 -timeout=10 \
   -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/" \
   "$BUILD/corpus" "$ROOT/fuzz/corpus" 2>"$log" || status=$?
 

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -224,28 +225,73 @@ class Listener : public mg::ShowObserver {
   std::optional<Print> print;
 };
 
+// The checks run after every operation, so they are kept out of the coverage the
+// fuzzer steers by (and out of its comparison tracing, which would slow them most).
+#define NO_COVERAGE __attribute__((no_sanitize("coverage", "address", "undefined")))
+
+constexpr int kBandBytesPerColumn = mg::kCellSize * mg::kCellSize;
+
+// The screen as it was before an operation. Kept from step to step, so copying it
+// allocates nothing once the buffers have grown.
 struct State {
-  int mode, colour, columns, width, height;
+  int mode = 0, colour = 0, columns = 0, width = 0, height = 0;
   mg::TextCursor cursor;
   std::vector<std::uint8_t> pixels;
-  std::vector<std::string> text;
+  std::array<std::string, mg::kTextRows> text;
+  std::array<std::vector<std::uint8_t>, mg::kTextRows> textColours;
+
+  NO_COVERAGE void take(const mg::Screen& s) {
+    mode = s.mode();
+    colour = s.colour();
+    columns = s.columns();
+    width = s.width();
+    height = s.height();
+    cursor = s.cursor();
+    pixels.assign(s.pixels().begin(), s.pixels().end());
+    for (int r = 1; r <= mg::kTextRows; ++r) {
+      text[r - 1].assign(s.textRow(r));
+      textColours[r - 1].assign(s.textColours(r).begin(), s.textColours(r).end());
+    }
+  }
+  bool sameShape(const mg::Screen& s) const {
+    return mode == s.mode() && columns == s.columns() && width == s.width() &&
+           height == s.height() && pixels.size() == s.pixels().size();
+  }
 };
 
-State stateOf(const mg::Screen& s) {
-  State st{s.mode(), s.colour(), s.columns(), s.width(), s.height(), s.cursor(), s.pixels(), {}};
-  for (int r = 1; r <= mg::kTextRows; ++r) st.text.push_back(s.textRow(r));
-  return st;
+// Which text rows (bands of 8 pixel rows, with their text record) an operation
+// changed; every row when the picture changed shape.
+struct Changes {
+  std::array<bool, mg::kTextRows> row{};
+  bool any = false;
+};
+
+NO_COVERAGE Changes changesSince(const State& before, const mg::Screen& s) {
+  Changes c;
+  const bool reshaped = !before.sameShape(s);
+  const std::size_t band = static_cast<std::size_t>(s.width()) * mg::kCellSize;
+  for (int r = 0; r < mg::kTextRows; ++r) {
+    c.row[r] =
+        reshaped ||
+        std::memcmp(before.pixels.data() + r * band, s.pixels().data() + r * band, band) != 0 ||
+        before.text[r] != s.textRow(r + 1) || before.textColours[r] != s.textColours(r + 1);
+    c.any = c.any || c.row[r];
+  }
+  return c;
 }
 
-bool same(const State& a, const State& b) {
-  return a.mode == b.mode && a.colour == b.colour && a.columns == b.columns && a.width == b.width &&
-         a.height == b.height && a.cursor.row == b.cursor.row &&
-         a.cursor.column == b.cursor.column && a.pixels == b.pixels && a.text == b.text;
+NO_COVERAGE bool unchanged(const State& before, const mg::Screen& s) {
+  return before.sameShape(s) && !changesSince(before, s).any && before.colour == s.colour() &&
+         before.cursor.row == s.cursor().row && before.cursor.column == s.cursor().column;
 }
 
 bool validMode(int mode) { return mode == 0 || mode == 1 || mode == 2 || mode == 7; }
 
-void checkShape(const mg::Screen& s) {
+int coloursOf(const mg::Screen& s) {
+  return std::min(mg::Screen::modeInfo(s.mode(), s.columns()).colours, 16);
+}
+
+NO_COVERAGE void checkShape(const mg::Screen& s, const Changes& changes) {
   EXPECT(validMode(s.mode()), "mode %d", s.mode());
   const mg::ModeInfo info = mg::Screen::modeInfo(s.mode(), s.columns());
   EXPECT(s.columns() == info.columns, "mode %d: %d columns, its mode says %d", s.mode(),
@@ -257,29 +303,35 @@ void checkShape(const mg::Screen& s) {
   EXPECT(s.mode() != 0 || s.width() == s.columns() * mg::kCellSize, "width %d", s.width());
   EXPECT(s.pixels().size() == static_cast<std::size_t>(s.width()) * s.height(), "%zu pixels",
          s.pixels().size());
-  const int colours = std::min(info.colours, 16);
+  const int colours = coloursOf(s);
   EXPECT(s.colour() >= 0 && s.colour() < colours, "foreground %d in mode %d", s.colour(), s.mode());
-  const auto bad = std::find_if(s.pixels().begin(), s.pixels().end(),
-                                [&](std::uint8_t p) { return p >= colours; });
-  EXPECT(bad == s.pixels().end(), "pixel %zu is %d in mode %d", bad - s.pixels().begin(), *bad,
-         s.mode());
 
   const mg::TextCursor c = s.cursor();
   EXPECT(c.row >= 1 && c.row <= mg::kTextRows, "cursor row %d", c.row);
   EXPECT(c.column >= 1 && c.column <= s.columns() + 1, "cursor column %d of %d", c.column,
          s.columns());
+  const std::size_t band = static_cast<std::size_t>(s.width()) * mg::kCellSize;
   for (int r = 1; r <= mg::kTextRows; ++r) {
     EXPECT(s.textRow(r).size() == static_cast<std::size_t>(s.columns()), "row %d: %zu characters",
            r, s.textRow(r).size());
     EXPECT(s.textColours(r).size() == static_cast<std::size_t>(s.columns()), "row %d: %zu colours",
            r, s.textColours(r).size());
-    for (std::uint8_t colour : s.textColours(r))
-      EXPECT(colour < colours, "row %d: text colour %d", r, colour);
+    if (!changes.row[r - 1]) continue;  // unchanged rows were checked when they changed
+    const std::uint8_t* textColours = s.textColours(r).data();
+    for (int c = 0; c < s.columns(); ++c)
+      EXPECT(textColours[c] < colours, "row %d: text colour %d", r, textColours[c]);
+    // Colour counts are powers of two: a pixel is in range when it has no higher bit.
+    const std::uint8_t* pixels = s.pixels().data();
+    std::uint8_t bits = 0;
+    for (std::size_t i = (r - 1) * band; i < r * band; ++i) bits |= pixels[i];
+    if ((bits & ~(colours - 1)) == 0) continue;
+    for (std::size_t i = (r - 1) * band; i < r * band; ++i)
+      EXPECT(pixels[i] < colours, "pixel %zu is %d in mode %d", i, pixels[i], s.mode());
   }
 }
 
 // Rows 1..24 hold no text and no picture, and the cursor is home.
-void checkCleared(const mg::Screen& s) {
+NO_COVERAGE void checkCleared(const mg::Screen& s) {
   EXPECT(s.cursor().row == 1 && s.cursor().column == 1, "cursor %d,%d after a clear",
          s.cursor().row, s.cursor().column);
   for (int r = 1; r <= mg::kTextAreaRows; ++r) {
@@ -288,43 +340,60 @@ void checkCleared(const mg::Screen& s) {
       EXPECT(colour == 0, "row %d keeps a text colour after a clear", r);
   }
   const std::size_t area = static_cast<std::size_t>(s.width()) * mg::kTextAreaRows * mg::kCellSize;
-  const std::size_t lit = static_cast<std::size_t>(
-      std::count_if(s.pixels().begin(), s.pixels().begin() + area, [](auto p) { return p != 0; }));
-  EXPECT(lit == 0, "%zu pixels of rows 1 to 24 lit after a clear", lit);
-  if (s.mode() != 0) {
-    EXPECT(std::all_of(s.pixels().begin(), s.pixels().end(), [](auto p) { return p == 0; }),
-           "graphics mode %d not wholly cleared", s.mode());
-  }
+  const std::size_t whole = s.mode() == 0 ? area : s.pixels().size();
+  const std::uint8_t* pixels = s.pixels().data();
+  std::uint8_t bits = 0;
+  for (std::size_t i = 0; i < whole; ++i) bits |= pixels[i];
+  EXPECT(bits == 0, "pixels lit after a clear in mode %d", s.mode());
 }
 
 // With nothing drawn since the last clear, the picture of rows 1..24 is the text
 // record, each cell its character's glyph in the colour it was printed in.
-void checkPictureIsText(const mg::Screen& s) {
+NO_COVERAGE void checkPictureIsText(const mg::Screen& s, const Changes& changes) {
   for (int r = 1; r <= mg::kTextAreaRows; ++r) {
-    const std::string& row = s.textRow(r);
-    const std::vector<std::uint8_t>& colours = s.textColours(r);
+    if (!changes.row[r - 1]) continue;
+    const char* row = s.textRow(r).data();
+    const std::uint8_t* colours = s.textColours(r).data();
+    const std::uint8_t* pixels = s.pixels().data();
     for (int c = 0; c < s.columns(); ++c) {
-      const auto& glyph = mg::glyph(row[c]);
+      const std::uint8_t* glyph = mg::glyph(row[c]).data();
+      bool differs = false;
       for (int y = 0; y < mg::kCellSize; ++y) {
+        const std::uint8_t* line = pixels + ((r - 1) * mg::kCellSize + y) * s.width();
         for (int x = 0; x < mg::kCellSize; ++x) {
-          const bool on = (glyph[y] >> (7 - x)) & 1;
-          const int px = c * mg::kCellSize + x;
-          const int py = (r - 1) * mg::kCellSize + y;
-          const int expected = on ? colours[c] : 0;
-          EXPECT(s.pixel(px, py) == expected, "cell %d,%d ('%c' in %d): pixel %d,%d is %d, not %d",
-                 r, c + 1, row[c], colours[c], px, py, s.pixel(px, py), expected);
+          const int expected = (glyph[y] >> (7 - x)) & 1 ? colours[c] : 0;
+          differs |= line[c * mg::kCellSize + x] != expected;
+        }
+      }
+      if (!differs) continue;
+      for (int y = 0; y < mg::kCellSize; ++y) {
+        const std::uint8_t* line = pixels + ((r - 1) * mg::kCellSize + y) * s.width();
+        for (int x = 0; x < mg::kCellSize; ++x) {
+          const int expected = (glyph[y] >> (7 - x)) & 1 ? colours[c] : 0;
+          const int actual = line[c * mg::kCellSize + x];
+          EXPECT(actual == expected, "cell %d,%d ('%c' in %d): pixel %d,%d is %d, not %d", r, c + 1,
+                 row[c], colours[c], c * mg::kCellSize + x, (r - 1) * mg::kCellSize + y, actual,
+                 expected);
         }
       }
     }
   }
 }
 
-// Pixels that differ between two pictures of the same size.
-std::vector<std::size_t> changedPixels(const std::vector<std::uint8_t>& before,
-                                       const std::vector<std::uint8_t>& after) {
+// Pixels that differ between two pictures of the same size, looked for only in the
+// rows that changed.
+NO_COVERAGE std::vector<std::size_t> changedPixels(const State& before, const mg::Screen& s,
+                                                   const Changes& changes) {
   std::vector<std::size_t> changed;
-  for (std::size_t i = 0; i < after.size(); ++i)
-    if (before[i] != after[i]) changed.push_back(i);
+  if (!before.sameShape(s)) return changed;
+  const std::size_t band = static_cast<std::size_t>(s.width()) * mg::kCellSize;
+  for (int r = 0; r < mg::kTextRows; ++r) {
+    if (!changes.row[r]) continue;
+    const std::uint8_t* was = before.pixels.data();
+    const std::uint8_t* is = s.pixels().data();
+    for (std::size_t i = r * band; i < (r + 1) * band; ++i)
+      if (was[i] != is[i]) changed.push_back(i);
+  }
   return changed;
 }
 
@@ -336,8 +405,11 @@ bool printable(const std::string& text) {
 // landed, in the foreground colour, and (with ";") the cursor is just after them.
 void checkPrintLanded(const mg::Screen& s, const Listener::Print& p, int colour) {
   const int length = static_cast<int>(p.text.size());
-  EXPECT(p.row >= 1 && p.row <= mg::kTextRows && p.column >= 1 && p.column <= s.columns(),
-         "item printed at %d,%d", p.row, p.column);
+  // An empty item has no first character: it is reported where the cursor stood,
+  // which may be just past the end of a full row.
+  const int lastColumn = length == 0 ? s.columns() + 1 : s.columns();
+  EXPECT(p.row >= 1 && p.row <= mg::kTextRows && p.column >= 1 && p.column <= lastColumn,
+         "item \"%s\" printed at %d,%d", p.text.c_str(), p.row, p.column);
   if (length == 0 || p.column + length - 1 > s.columns() || p.separator != Separator::Semicolon ||
       !printable(p.text))
     return;
@@ -354,72 +426,71 @@ void checkPrintLanded(const mg::Screen& s, const Listener::Print& p, int colour)
 
 class Driver {
  public:
-  Driver() { screen_.observers().add(&listener_); }
+  Driver() {
+    screen_.observers().add(&listener_);
+    Changes everything;
+    everything.row.fill(true);
+    checkShape(screen_, everything);
+    checkPictureIsText(screen_, everything);
+  }
 
   void step(Input& in) {
-    const State before = stateOf(screen_);
+    before_.take(screen_);
     listener_.point.reset();
     listener_.points = 0;
     listener_.print.reset();
-    bool faulted = false;
-    const int op = in.byte() % 9;
-    switch (op) {
+    switch (in.byte() % 9) {
       case 0:
-        setMode(in, before);
+        setMode(in);
         break;
       case 1:
         setWindow(in);
         break;
       case 2:
-        setColour(in, before);
+        setColour(in);
         break;
       case 3: {
         const Single x = in.single(), y = in.single();
         drawnSinceClear_ = true;
-        faulted = attempt([&] { screen_.PlotPoint(x, y); });
-        checkPoint(before);
+        attempt([&] { screen_.PlotPoint(x, y); });
+        checkPoint();
         break;
       }
       case 4: {
         const Single x1 = in.single(), y1 = in.single(), x2 = in.single(), y2 = in.single();
         drawnSinceClear_ = true;
-        faulted = attempt([&] { screen_.DrawLine(x1, y1, x2, y2); });
-        checkLine(before);
+        attempt([&] { screen_.DrawLine(x1, y1, x2, y2); });
+        checkLine();
         break;
       }
       case 5: {
         const std::string text = in.text();
         const Separator sep = in.separator();
-        faulted = attempt([&] { screen_.PrintText(text, sep); });
-        checkPrint(text, faulted);
+        checkPrint(text, attempt([&] { screen_.PrintText(text, sep); }));
         break;
       }
       case 6: {
         const Single v = in.single();
         const Separator sep = in.separator();
-        faulted = attempt([&] { screen_.PrintNumber(v, sep); });
-        checkPrint(mg::NumberText(v) + " ", faulted);
+        checkPrint(mg::NumberText(v) + " ", attempt([&] { screen_.PrintNumber(v, sep); }));
         break;
       }
       case 7: {
         const Double v = in.dbl();
         const Separator sep = in.separator();
-        faulted = attempt([&] { screen_.PrintNumber(v, sep); });
-        checkPrint(mg::NumberText(v) + " ", faulted);
+        checkPrint(mg::NumberText(v) + " ", attempt([&] { screen_.PrintNumber(v, sep); }));
         break;
       }
       case 8:
-        faulted = attempt([&] { screen_.ClearScreen(); });
-        EXPECT(!faulted, "ClearScreen raised a fault");
+        EXPECT(!attempt([&] { screen_.ClearScreen(); }), "ClearScreen raised a fault");
         drawnSinceClear_ = false;
         checkCleared(screen_);
         break;
     }
-    checkShape(screen_);
-    if (!drawnSinceClear_) checkPictureIsText(screen_);
-    for (int c = 0;
-         c < std::min(mg::Screen::modeInfo(screen_.mode(), screen_.columns()).colours, 16); ++c)
-      (void)screen_.rgb(c);
+    const Changes changes = changesSince(before_, screen_);
+    checkShape(screen_, changes);
+    if (!drawnSinceClear_) checkPictureIsText(screen_, changes);
+    for (int c = 0; c < coloursOf(screen_); ++c) (void)screen_.rgb(c);
   }
 
  private:
@@ -433,21 +504,21 @@ class Driver {
     }
   }
 
-  void setMode(Input& in, const State& before) {
+  void setMode(Input& in) {
     const int mode = kModes[in.byte() % kModes.size()];
     attempt([&] { screen_.SetMode(mode); });
-    if (!validMode(mode) || mode == before.mode) {
-      EXPECT(same(before, stateOf(screen_)), "SetMode(%d) in mode %d changed the screen", mode,
-             before.mode);
+    if (!validMode(mode) || mode == before_.mode) {
+      EXPECT(unchanged(before_, screen_), "SetMode(%d) in mode %d changed the screen", mode,
+             before_.mode);
       return;
     }
     EXPECT(screen_.mode() == mode, "SetMode(%d) left mode %d", mode, screen_.mode());
-    const mg::ModeInfo info = mg::Screen::modeInfo(mode, before.columns);
+    const mg::ModeInfo info = mg::Screen::modeInfo(mode, before_.columns);
     EXPECT(screen_.colour() == info.defaultColour, "mode %d foreground %d, not %d", mode,
            screen_.colour(), info.defaultColour);
     if (mode == 0)
-      EXPECT(screen_.columns() == (before.columns == 40 ? 40 : 80),
-             "mode 0 after %d columns has %d", before.columns, screen_.columns());
+      EXPECT(screen_.columns() == (before_.columns == 40 ? 40 : 80),
+             "mode 0 after %d columns has %d", before_.columns, screen_.columns());
     drawnSinceClear_ = false;
     checkCleared(screen_);
   }
@@ -460,23 +531,26 @@ class Driver {
     const bool faulted = attempt([&] { screen_.SetWorldWindow(x1, y1, x2, y2); });
     if (x1 == x2 || y1 == y2)
       EXPECT(faulted, "window (%g, %g)-(%g, %g) with equal corners accepted", x1, y1, x2, y2);
+    EXPECT(unchanged(before_, screen_), "SetWorldWindow changed the screen");
   }
 
-  void setColour(Input& in, const State& before) {
+  void setColour(Input& in) {
     const int colour = in.colour();
     const bool faulted = attempt([&] { screen_.SetColour(colour); });
-    if (before.mode != 7) return;
+    if (before_.mode != 7) return;
     if (colour >= 0 && colour <= 15) {
       EXPECT(!faulted && screen_.colour() == colour, "SetColour(%d) gave %d", colour,
              screen_.colour());
     } else {
       EXPECT(faulted, "SetColour(%d) accepted in mode 7", colour);
-      EXPECT(screen_.colour() == before.colour, "refused SetColour(%d) changed the colour", colour);
+      EXPECT(screen_.colour() == before_.colour, "refused SetColour(%d) changed the colour",
+             colour);
     }
   }
 
-  void checkPoint(const State& before) {
-    const std::vector<std::size_t> changed = changedPixels(before.pixels, screen_.pixels());
+  NO_COVERAGE void checkPoint() {
+    const std::vector<std::size_t> changed =
+        changedPixels(before_, screen_, changesSince(before_, screen_));
     EXPECT(changed.size() <= 1, "a point changed %zu pixels", changed.size());
     for (std::size_t i : changed)
       EXPECT(screen_.pixels()[i] == screen_.colour(), "a point drew colour %d, foreground %d",
@@ -491,8 +565,8 @@ class Driver {
     }
   }
 
-  void checkLine(const State& before) {
-    for (std::size_t i : changedPixels(before.pixels, screen_.pixels()))
+  NO_COVERAGE void checkLine() {
+    for (std::size_t i : changedPixels(before_, screen_, changesSince(before_, screen_)))
       EXPECT(screen_.pixels()[i] == screen_.colour(), "a line drew colour %d, foreground %d",
              screen_.pixels()[i], screen_.colour());
   }
@@ -507,6 +581,7 @@ class Driver {
 
   mg::Screen screen_;
   Listener listener_;
+  State before_;
   bool drawnSinceClear_ = false;
 };
 
