@@ -66,6 +66,11 @@ def seeds():
         + window(table(ZERO), table(ZERO), table(TINY), table(TINY))
         + bytes([POINT]) + table(TINY) + table(ZERO)
         + bytes([LINE]) + table(ZERO) + table(ZERO) + table(BIG) + table(MINUS_BIG))
+    # Found by the fuzzer: a line across the whole screen whose far end lies beyond
+    # 64-bit pixel numbers after clipping, so nothing of it was drawn.
+    yield "line-far-beyond-the-box", (
+        mode(7) + window(single(-20), single(35), single(20), single(-20))
+        + bytes([LINE]) + table(MINUS_SINGLE_MAX) + table(ZERO) + single(2e18) + table(ZERO))
     yield "refusals", (
         mode(7) + bytes([WINDOW, 3]) + s(1) + s(2) + bytes([WINDOW, 1]) + s(1) + s(2) + s(3)
         + bytes([COLOUR, 8 + 16, COLOUR, 8 - 1, COLOUR, 255]) + mode(-1) + mode(3) + mode(8)
