@@ -35,7 +35,7 @@ struct Outputs {
   }
 };
 
-bool openOutputs(const Options& options, Outputs& outputs) {
+bool openOutputs(const Options& options, const Screen& screen, Outputs& outputs) {
   std::string error;
   if (!options.snapshotFolder.empty()) {
     outputs.snapshots = SnapshotWriter::open(options.snapshotFolder, error);
@@ -50,7 +50,7 @@ bool openOutputs(const Options& options, Outputs& outputs) {
     settings.fromDemo = options.recordFrom;
     settings.toDemo = options.recordTo;
     if (options.countLength.count() > 0) settings.countLength = options.countLength;
-    outputs.recorder = GifRecorder::open(settings, error);
+    outputs.recorder = GifRecorder::open(settings, screen, error);
     if (!outputs.recorder) {
       std::cerr << "mathgallery: " << error << "\n";
       return false;
@@ -99,10 +99,10 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
   if (!parsed.options) return parsed.exitStatus;
   const Options& options = *parsed.options;
 
-  Outputs outputs;
-  if (!openOutputs(options, outputs)) return 2;
-
   Screen screen;
+  Outputs outputs;
+  if (!openOutputs(options, screen, outputs)) return 2;
+
   const TimeOfDay fixedClock = options.clock.value_or(TimeOfDay{});
   Numerics numerics = options.clock ? Numerics([fixedClock] { return fixedClock; }) : Numerics();
   if (outputs.trace) screen.observers().add(outputs.trace.get());
@@ -117,15 +117,21 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
   const bool someoneToAsk = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
 
   ShowResult result;
+  std::string outputError;
   try {
     result = DemoSequence(show, *display, someoneToAsk, demos);
   } catch (const OutputError& e) {
-    display->close();
-    std::cerr << "mathgallery: " << e.what() << "\n";
-    return 2;
+    // A snapshot could not be written: stop, but keep what was recorded so far.
+    outputError = e.what();
+    result.exitStatus = 2;
   }
-  if (outputs.recorder) outputs.recorder->finish();
+  std::string recordError;
+  if (outputs.recorder && !outputs.recorder->finish(recordError)) {
+    std::cerr << "mathgallery: " << recordError << "\n";
+    if (result.exitStatus == 0) result.exitStatus = 2;
+  }
   display->close();
+  if (!outputError.empty()) std::cerr << "mathgallery: " << outputError << "\n";
   if (result.outcome == ShowOutcome::Faulted)
     std::cerr << "mathgallery: " << result.faultLine << "\n";
   if (outputs.traceFile) std::fflush(outputs.traceFile);

@@ -10,6 +10,11 @@
 namespace mg {
 
 void HeadlessDisplay::waitUntil(ShowClock::time_point deadline, Pacer& pacer) {
+  // Waits shorter than this are left to add up: the deadline carries over to the
+  // next pause, so the show keeps time while thousands of tiny pauses cost one
+  // sleep per millisecond instead of one each.
+  constexpr auto kShortestSleep = std::chrono::milliseconds(1);
+  if (deadline - ShowClock::now() < kShortestSleep) return;
   // steady_clock is CLOCK_MONOTONIC; an absolute sleep on it cannot drift, and a
   // stop signal interrupts it.
   const auto sinceEpoch = deadline.time_since_epoch();

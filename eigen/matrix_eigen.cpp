@@ -1,7 +1,132 @@
+// MatrixEigenDemo: a random 3 x 3 matrix, its eigenvalues and eigenvectors in text
+// mode, then its characteristic polynomial plotted and refitted as a cubic.
+#include "eigen/matrix_eigen.h"
+
 #include "frame/demos.h"
 
 namespace mg {
 
-void MatrixEigenDemo(Show& /*show*/) {}
+Matrix3 DrawMatrix(Numerics& numerics) {
+  auto draw = [&] { return asDouble(Ext(numerics.Rnd()) * 10.0f); };
+  Matrix3 a;
+  a.m11 = draw();
+  a.m21 = draw();
+  a.m31 = draw();
+  a.m12 = draw();
+  a.m22 = draw();
+  a.m32 = draw();
+  a.m13 = draw();
+  a.m23 = draw();
+  a.m33 = draw();
+  return a;
+}
+
+EigenvectorTable EigenvectorsOf(const Matrix3& a, const QrResult& eigenvalues) {
+  EigenvectorTable table;
+  AppendEigenvector(table, a, eigenvalues.lambda1);
+  AppendEigenvector(table, a, eigenvalues.lambda2);
+  AppendEigenvector(table, a, eigenvalues.lambda3);
+  return table;
+}
+
+std::array<Double, 6> SampleCharPoly(const Matrix3& a) {
+  std::array<Double, 6> y{};
+  for (Double x = 5; x <= 25.0; x = asDouble(Ext(x) + 5.0)) {
+    const Double p = CharPoly(a, x);
+    y[RoundToInteger(Ext(x) / 5.0)] = p;
+  }
+  return y;
+}
+
+namespace {
+
+void PrintRow(Screen& screen, Double first, Double second, Double third) {
+  screen.PrintNumber(first, Separator::Zone);
+  screen.PrintNumber(second, Separator::Zone);
+  screen.PrintNumber(third, Separator::NewLine);
+}
+
+}  // namespace
+
+void MatrixEigenDemo(Show& show) {
+  Screen& screen = show.screen;
+  Numerics& numerics = show.numerics;
+
+  // Heading, in graphics mode 7.
+  screen.ClearScreen();
+  screen.SetMode(7);
+  screen.SetColour(7);
+  screen.SetWorldWindow(-1000, 1000, 1000, -1000);
+  screen.PrintText("THIS PROGRAM TAKES A RANDOM 3 X 3 MATRIX AND CALCULATES", Separator::NewLine);
+  screen.PrintText("THE EIGENVALUES AND EIGENVECTORS FOR THE MATRIX. IT THEN", Separator::NewLine);
+  screen.PrintText("PLOTS ON A GRAPH THE CHARACTERISTIC   ", Separator::NewLine);
+  screen.PrintText("EQUATION. THEN IT", Separator::NewLine);
+  screen.PrintText("TAKES SAMPLES AND REPLOTS AN EQUATION IN TERMS OF X OVER THE",
+                   Separator::NewLine);
+  screen.PrintText("CHARACTERISTIC PLOT.", Separator::NewLine);
+  show.Pause(3000000);
+  numerics.Randomize(asDouble(Ext(numerics.Timer()) + (-100.0f)));
+
+  // Through mode 2 to text mode, so that mode 0 comes up with 80 columns.
+  screen.SetMode(2);
+  screen.SetMode(0);
+  screen.PrintText("matrix is", Separator::NewLine);
+  const Matrix3 a = DrawMatrix(numerics);
+  PrintRow(screen, a.m11, a.m12, a.m13);
+  PrintRow(screen, a.m21, a.m22, a.m23);
+  PrintRow(screen, a.m31, a.m32, a.m33);
+  show.Pause(100000);
+
+  const QrResult eigenvalues = QrIteration(a);
+  screen.PrintText("eigenvalues are", Separator::NewLine);
+  PrintRow(screen, eigenvalues.lambda1, eigenvalues.lambda2, eigenvalues.lambda3);
+  show.Pause(2000000);
+
+  screen.PrintText("eigenvectors are", Separator::NewLine);
+  const EigenvectorTable table = EigenvectorsOf(a, eigenvalues);
+  const auto& t = table.t;
+  screen.PrintText("EIGENVECTORS BY COLUMN AND EIGENVALUE", Separator::NewLine);
+  PrintRow(screen, t[1], t[4], t[7]);
+  PrintRow(screen, t[2], t[5], t[8]);
+  PrintRow(screen, t[3], t[6], t[9]);
+  show.Pause(5000000);
+
+  // The characteristic polynomial over x from -25 to just below 25.
+  screen.ClearScreen();
+  screen.SetMode(7);
+  screen.SetColour(7);
+  screen.SetWorldWindow(-20, 35, 20, -20);
+  for (Double x = -25; x <= 25.0; x = asDouble(Ext(x) + 0.20000000298023224)) {
+    const Double p = CharPoly(a, x);
+    screen.PlotPoint(asSingle(x), asSingle(p));
+  }
+  screen.DrawLine(0, 1000, 0, -1000);
+  screen.DrawLine(-100, 0, 100, 0);
+  show.Pause(2000);
+  show.Pause(1000);
+
+  // The cubic refitted from five samples, drawn over the first curve in random colours.
+  const CubicFit fit = CubicRefit(SampleCharPoly(a));
+  for (Double u = -25; u <= 25.0; u = asDouble(Ext(u) + 0.05000000074505806)) {
+    const Single r = numerics.Rnd();
+    screen.SetColour(RoundToInteger(Ext(r) * 10.0f));
+    const Double v =
+        asDouble(Power(u, 3.0) * fit.c3 + Power(u, 2.0) * fit.c2 + Ext(fit.c1) * u + fit.c0);
+    screen.PlotPoint(asSingle(u), asSingle(v));
+  }
+
+  screen.SetColour(7);
+  screen.PrintNumber(fit.c3, Separator::Zone);
+  screen.PrintText("x^3+", Separator::Zone);
+  screen.PrintNumber(fit.c2, Separator::Semicolon);
+  screen.PrintText("x^2+", Separator::Semicolon);
+  screen.PrintNumber(fit.c1, Separator::Semicolon);
+  screen.PrintText("x+", Separator::Semicolon);
+  screen.PrintNumber(fit.c0, Separator::NewLine);
+  screen.PrintText("again", Separator::Zone);
+  for (Double entry : {a.m11, a.m12, a.m13, a.m21, a.m22, a.m23, a.m31, a.m32})
+    screen.PrintNumber(entry, Separator::Zone);
+  screen.PrintNumber(a.m33, Separator::NewLine);
+}
 
 }  // namespace mg

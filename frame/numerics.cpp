@@ -12,6 +12,21 @@ Ext Sin(Ext radians) { return Ext(sinl(radians.value())); }
 Ext Cos(Ext radians) { return Ext(cosl(radians.value())); }
 Ext Tan(Ext radians) { return Ext(tanl(radians.value())); }
 
+namespace {
+
+// base^n for a whole n, taken in quadruple precision and rounded once to extended:
+// the nearest extended value to the exact power, but for cases far rarer than any
+// the show can meet.
+Extended wholePower(Extended base, long n) {
+  __float128 result = 1;
+  const __float128 factor = base;
+  for (long i = 0; i < (n < 0 ? -n : n); ++i) result *= factor;
+  if (n < 0) result = 1 / result;
+  return static_cast<Extended>(result);
+}
+
+}  // namespace
+
 Ext Power(Ext base, Ext exponent) {
   const Extended b = base.value();
   const Extended e = exponent.value();
@@ -20,8 +35,19 @@ Ext Power(Ext base, Ext exponent) {
     if (e < 0) raiseFault(kIllegalFunctionCall);
     return Ext(0);
   }
-  if (b < 0 && nearbyintl(e) != e) raiseFault(kIllegalFunctionCall);
-  const Extended result = powl(b, e);  // a whole exponent gives the sign by its parity
+  const bool whole = nearbyintl(e) == e;
+  if (b < 0 && !whole) raiseFault(kIllegalFunctionCall);
+  // Each result is the nearest extended value to the exact power: the square root
+  // for the exponent 0.5, an exact product for small whole exponents (a negative
+  // base gets its sign by the parity), the library's power otherwise.
+  Extended result;
+  if (e == 0.5L) {
+    result = sqrtl(b);
+  } else if (whole && fabsl(e) <= 64) {
+    result = wholePower(b, static_cast<long>(e));
+  } else {
+    result = powl(b, e);
+  }
   if (std::isinf(result)) raiseFault(kOverflow);
   return Ext(result);
 }

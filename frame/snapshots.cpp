@@ -45,6 +45,8 @@ void writePng(std::FILE* file, const Screen& screen) {
     throw OutputError("PNG encoding failed");
   }
   png_init_io(png, file);
+  // Pictures of a few colours compress well at the fastest level.
+  png_set_compression_level(png, 1);
   const int colours = Screen::modeInfo(screen.mode(), screen.columns()).colours;
   png_set_IHDR(png, info, screen.width(), screen.height(), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -28,13 +28,13 @@ const char* separatorText(Separator separator) {
 
 void TraceWriter::write(std::initializer_list<std::string_view> fields) {
   if (closed_) return;
-  bool first = true;
+  line_.clear();
   for (std::string_view field : fields) {
-    if (!first) std::fputc(' ', out_);
-    std::fwrite(field.data(), 1, field.size(), out_);
-    first = false;
+    if (!line_.empty()) line_ += ' ';
+    line_ += field;
   }
-  std::fputc('\n', out_);
+  line_ += '\n';
+  std::fwrite(line_.data(), 1, line_.size(), out_);
 }
 
 void TraceWriter::screenCleared() { write({"cls"}); }

@@ -29,6 +29,7 @@ class TraceWriter : public ShowObserver {
   void write(std::initializer_list<std::string_view> fields);
 
   std::FILE* out_;
+  std::string line_;     // reused, so a line costs no allocation
   bool closed_ = false;  // nothing follows a fault
 };
 

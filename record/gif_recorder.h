@@ -1,4 +1,10 @@
 // Records the show as an animated GIF, in show time.
+//
+// The recorder listens to the show. Time is counted in pause counts, never read from
+// a clock, so a headless show at full speed makes the same file as one watched in a
+// window. Every frame covers the logical screen of 640 x 400 (320-wide pictures as
+// 2 x 2 blocks, 640-wide ones as 1 x 2), stores only the rectangle that changed over
+// the frame before it, and lasts the show time until the next frame.
 #pragma once
 
 #include <chrono>
@@ -8,6 +14,8 @@
 #include "frame/observer.h"
 
 namespace mg {
+
+class Screen;
 
 struct RecordSettings {
   std::string path;
@@ -20,11 +28,19 @@ struct RecordSettings {
 
 class GifRecorder : public ShowObserver {
  public:
-  // Checks that `settings.path` can be written; on failure returns null and says
-  // why in `error`.
-  static std::unique_ptr<GifRecorder> open(const RecordSettings& settings, std::string& error);
-  // Completes the file (also for a show stopped early) and renames it into place.
-  virtual void finish() = 0;
+  // Starts a recording of the show drawn on `screen`, which must outlive the
+  // recorder; register the result with `screen.observers()`. Creates the file's
+  // temporary companion in the same folder, so a path that cannot be written is
+  // refused here, before the show starts: then returns null and puts a one-line
+  // reason naming the option in `error`.
+  static std::unique_ptr<GifRecorder> open(const RecordSettings& settings, const Screen& screen,
+                                           std::string& error);
+
+  // Completes the file and renames it into place, also for a show stopped early (a
+  // quit or a fault), so that what was shown plays. Returns false and a one-line
+  // reason in `error` when the file could not be written. A recorder destroyed
+  // without finish() removes its temporary file and leaves nothing behind.
+  virtual bool finish(std::string& error) = 0;
 };
 
 }  // namespace mg

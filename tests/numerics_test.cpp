@@ -130,3 +130,23 @@ TEST(RoundToInteger, TiesToEvenWithinSixteenBits) {
 
 }  // namespace
 }  // namespace mg
+
+namespace mg {
+namespace {
+
+TEST(Power, ResultsAreTheNearestExtendedValues) {
+  // A square root rounded once, not through logarithms.
+  for (const Extended v : {2.0L, 3.0L, 99.99000549316406L, 0.7055475115776062L, 1e-300L}) {
+    EXPECT_EQ(Power(v, 0.5L).value(), sqrtl(v)) << static_cast<double>(v);
+  }
+  // The cube of this Double, rounded once, differs from two extended products.
+  const Double x = -7.2718592726760551;
+  const Extended twoProducts = static_cast<Extended>(x) * x * x;
+  const Extended cube = static_cast<Extended>(static_cast<__float128>(x) * x * x);
+  ASSERT_NE(twoProducts, cube);
+  EXPECT_EQ(Power(x, 3).value(), cube);
+  EXPECT_EQ(Power(-3, -2).value(), 1.0L / 9);
+}
+
+}  // namespace
+}  // namespace mg

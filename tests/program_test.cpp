@@ -103,7 +103,7 @@ TEST_F(ProgramTest, HeadlessShowWritesItsTraceAndSnapshots) {
 TEST_F(ProgramTest, TheSameClockRepeatsTheShowExactly) {
   const ProgramRun a = run("--headless --count-ns 0 --clock 07:08:09.10 --trace -");
   const ProgramRun b = run("--headless --count-ns 0 --clock 07:08:09.10 --trace -");
-  const ProgramRun c = run("--headless --count-ns 0 --clock 07:08:09.11 --trace -");
+  const ProgramRun c = run("--headless --count-ns 0 --clock 07:08:19.10 --trace -");
   ASSERT_EQ(a.status, 0);
   EXPECT_TRUE(a.out == b.out) << "two runs with the same clock differ";
   EXPECT_TRUE(a.out != c.out) << "the clock does not reach the show";

@@ -1,6 +1,7 @@
 // The show in a desktop window.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,5 +19,8 @@ struct WindowSettings {
 // be opened (no X or Wayland server, for instance).
 std::unique_ptr<Display> openWindowDisplay(const Screen& screen, const WindowSettings& settings,
                                            std::string& whyNot);
+
+// How many pictures the windows of this process have presented, for benchmarks.
+std::uint64_t windowPresentCount();
 
 }  // namespace mg

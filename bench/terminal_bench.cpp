@@ -1,0 +1,167 @@
+// The terminal display at the default pace, against a pseudo-terminal: bytes sent
+// to the terminal per second and the show thread's CPU share, while the Rossler
+// attractor is drawn and while a picture is held.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "display/terminal/terminal_display_on.h"
+#include "frame/demos.h"
+#include "frame/show.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using mg::ColourDepth;
+
+constexpr std::chrono::nanoseconds kDefaultCountLength{1000};
+
+// A pseudo-terminal of a given size whose output a thread counts and throws away.
+class CountingTerminal {
+ public:
+  CountingTerminal(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    openpty(&master_, &slave_, nullptr, nullptr, &size);
+    reader_ = std::thread([this] {
+      char buffer[65536];
+      while (reading_) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n > 0) bytes_ += static_cast<long long>(n);
+      }
+    });
+  }
+  ~CountingTerminal() {
+    std::this_thread::sleep_for(30ms);
+    reading_ = false;
+    reader_.join();
+    ::close(master_);
+    ::close(slave_);
+  }
+  int slave() const { return slave_; }
+  long long bytes() const { return bytes_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::atomic<bool> reading_{true};
+  std::atomic<long long> bytes_{0};
+  std::thread reader_;
+};
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+struct Phase {
+  std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
+  double cpuStart = threadCpuSeconds();
+  long long bytesStart = 0;
+};
+
+void report(benchmark::State& state, const Phase& phase, const CountingTerminal& terminal) {
+  std::this_thread::sleep_for(30ms);  // let the reader catch up
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - phase.wallStart).count() -
+      0.03;
+  const double cpu = threadCpuSeconds() - phase.cpuStart;
+  const double bytes = static_cast<double>(terminal.bytes() - phase.bytesStart);
+  state.SetIterationTime(wall);
+  state.counters["KB_per_s"] = bytes / 1000.0 / wall;
+  state.counters["cpu_percent"] = 100.0 * cpu / wall;
+}
+
+// Everything a demonstration needs, shown in a terminal of the given size.
+struct TerminalShow {
+  TerminalShow(int columns, int rows, ColourDepth depth, std::chrono::nanoseconds countLength)
+      : terminal(columns, rows),
+        numerics([] {
+          return mg::TimeOfDay{12, 0, 0, 0};
+        }),
+        display(
+            mg::openTerminalDisplayOn(screen, terminal.slave(), terminal.slave(), depth, whyNot)),
+        pacer(countLength, *display, screen.observers()),
+        show{screen, numerics, pacer, carry} {}
+  ~TerminalShow() { display->close(); }
+
+  CountingTerminal terminal;
+  mg::Screen screen;
+  mg::Numerics numerics;
+  std::string whyNot;
+  std::unique_ptr<mg::Display> display;
+  mg::Pacer pacer;
+  mg::Carryover carry;
+  mg::Show show;
+};
+
+// The whole Rossler attractor, 20001 points and a 1 ms pause after each.
+void BM_TerminalAttractor(benchmark::State& state) {
+  const auto depth = state.range(2) ? ColourDepth::TrueColour : ColourDepth::Palette256;
+  for (auto _ : state) {
+    TerminalShow run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), depth,
+                     kDefaultCountLength);
+    Phase phase;
+    mg::RosslerDemo(run.show);
+    report(state, phase, run.terminal);
+  }
+}
+BENCHMARK(BM_TerminalAttractor)
+    ->ArgNames({"columns", "rows", "truecolour"})
+    ->Args({100, 30, 1})
+    ->Args({100, 30, 0})
+    ->Args({240, 70, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// The attractor at 10 ns a count, 20001 pauses of 10 us (0.2 s in all): what the
+// display costs per pause when pauses are far shorter than a frame. The time should
+// stay near 0.2 s, and the CPU time over 20001 is the cost of one pause.
+void BM_TerminalAttractorShortPauses(benchmark::State& state) {
+  for (auto _ : state) {
+    TerminalShow run(100, 30, ColourDepth::TrueColour, 10ns);
+    Phase phase;
+    mg::RosslerDemo(run.show);
+    report(state, phase, run.terminal);
+  }
+}
+BENCHMARK(BM_TerminalAttractorShortPauses)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A finished attractor held on the screen for 5 s (a pause of 5,000,000 counts),
+// measured after its first frame.
+void BM_TerminalHold(benchmark::State& state) {
+  for (auto _ : state) {
+    TerminalShow run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                     ColourDepth::TrueColour, 0ns);
+    mg::RosslerDemo(run.show);  // no waiting: the picture is drawn at once
+    run.pacer.setCountLength(kDefaultCountLength);
+    run.pacer.Pause(100'000);  // the first frame shows it
+    Phase phase;
+    phase.bytesStart = run.terminal.bytes();
+    run.pacer.Pause(5'000'000);
+    report(state, phase, run.terminal);
+  }
+}
+BENCHMARK(BM_TerminalHold)
+    ->ArgNames({"columns", "rows"})
+    ->Args({100, 30})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,17 @@
+// The terminal display on any pair of file descriptors, for tests and benchmarks
+// that run it against a pseudo-terminal.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display/terminal/cell_picture.h"
+#include "frame/pause.h"
+#include "frame/screen.h"
+
+namespace mg {
+
+std::unique_ptr<Display> openTerminalDisplayOn(const Screen& screen, int outFd, int inFd,
+                                               ColourDepth depth, std::string& whyNot);
+
+}  // namespace mg

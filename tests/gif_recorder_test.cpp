@@ -1,0 +1,619 @@
+// The GIF recording, read back with the GIF decoder: its frames, their delays in
+// show time, and the picture each one leaves on the logical screen.
+#include "record/gif_recorder.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame/sequence.h"
+#include "tests/show_rig.h"
+
+namespace mg {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 400;
+constexpr std::int64_t kCountNs = 1000;
+constexpr std::int64_t kNsPerHundredth = 10'000'000;
+
+using Canvas = std::vector<std::uint32_t>;  // packed RGB, kWidth x kHeight
+
+std::uint32_t pack(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
+}
+
+// The screen laid on the logical screen: each pixel as a block of 2 x 2 (320 wide)
+// or 1 x 2 (640 wide).
+Canvas logicalPicture(const Screen& screen) {
+  Canvas canvas(kWidth * kHeight);
+  const int sx = kWidth / screen.width(), sy = kHeight / screen.height();
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const Rgb c = screen.rgb(screen.pixel(x / sx, y / sy));
+      canvas[y * kWidth + x] = pack(c.r, c.g, c.b);
+    }
+  }
+  return canvas;
+}
+
+struct DecodedFrame {
+  int left, top, width, height;
+  int delay;
+  int disposal;
+  std::int64_t start;    // hundredths from the start of the recording
+  std::uint64_t digest;  // of the logical screen once this frame is drawn
+  int colours;           // entries of the colour map it uses
+  bool localMap;
+};
+
+// A fingerprint of a whole picture, so that thousands of frames can be compared
+// without keeping each one.
+std::uint64_t digestOf(const Canvas& canvas) {
+  std::uint64_t h = 1469598103934665603u;  // FNV-1a
+  for (std::uint32_t pixel : canvas) h = (h ^ pixel) * 1099511628211u;
+  return h;
+}
+
+struct DecodedGif {
+  std::string version;
+  int width = 0, height = 0;
+  std::vector<DecodedFrame> frames;
+  Canvas first, last;  // the logical screen after the first and the last frame
+
+  std::int64_t duration() const {
+    return frames.empty() ? 0 : frames.back().start + frames.back().delay;
+  }
+  // The frame on show at hundredth `t`.
+  const DecodedFrame& at(std::int64_t t) const {
+    std::size_t i = 0;
+    while (i + 1 < frames.size() && frames[i + 1].start <= t) ++i;
+    return frames[i];
+  }
+};
+
+// Decodes the whole file and composites every frame over the ones before it.
+DecodedGif decode(const fs::path& path) {
+  DecodedGif result;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) {
+    ADD_FAILURE() << "cannot open " << path << ": " << GifErrorString(error);
+    return result;
+  }
+  if (DGifSlurp(gif) != GIF_OK) {
+    ADD_FAILURE() << "cannot decode " << path << ": " << GifErrorString(gif->Error);
+    DGifCloseFile(gif, &error);
+    return result;
+  }
+  std::ifstream in(path, std::ios::binary);
+  result.version.resize(6);
+  in.read(result.version.data(), 6);
+  result.width = gif->SWidth;
+  result.height = gif->SHeight;
+  Canvas canvas(static_cast<std::size_t>(gif->SWidth) * gif->SHeight, 0);
+  std::int64_t start = 0;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const GifImageDesc& d = image.ImageDesc;
+    const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        const int index = image.RasterBits[y * d.Width + x];
+        if (index == control.TransparentColor) continue;
+        EXPECT_LT(index, map->ColorCount);
+        const GifColorType c = map->Colors[index];
+        canvas[(d.Top + y) * gif->SWidth + d.Left + x] = pack(c.Red, c.Green, c.Blue);
+      }
+    }
+    result.frames.push_back({d.Left, d.Top, d.Width, d.Height, control.DelayTime,
+                             control.DisposalMode, start, digestOf(canvas), map->ColorCount,
+                             d.ColorMap != nullptr});
+    if (i == 0) result.first = canvas;
+    start += control.DelayTime;
+  }
+  result.last = std::move(canvas);
+  DGifCloseFile(gif, &error);
+  return result;
+}
+
+// What the recording must show: the screen just before every wipe and at the final
+// pause, with the show time in counts at that moment.
+class FinishedPictures : public ShowObserver {
+ public:
+  struct Moment {
+    std::int64_t counts;
+    Canvas picture;
+  };
+  void paused(long count) override { counts += count; }
+  void aboutToWipe(const Screen& screen) override { take(screen); }
+  void finalPauseStarting(const Screen& screen) override { take(screen); }
+  void demoStarting(int number, std::string_view) override {
+    demoStarts.resize(number + 1, 0);
+    demoStarts[number] = counts;
+  }
+
+  std::int64_t counts = 0;
+  std::vector<Moment> moments;
+  std::vector<std::int64_t> demoStarts;  // counts at the start of each demonstration
+
+ private:
+  void take(const Screen& screen) { moments.push_back({counts, logicalPicture(screen)}); }
+};
+
+std::int64_t hundredths(std::int64_t counts) { return counts * kCountNs / kNsPerHundredth; }
+
+// Every finished picture is a frame, pixel for pixel, in the order of the show, on
+// show at its moment: until then, or from then (a picture that came too soon after
+// the one before starts up to two hundredths late).
+void expectShown(const DecodedGif& gif, std::int64_t fromCounts,
+                 std::span<const FinishedPictures::Moment> moments) {
+  std::size_t next = 0;
+  for (std::size_t m = 0; m < moments.size(); ++m) {
+    const std::uint64_t picture = digestOf(moments[m].picture);
+    const std::int64_t t = hundredths(moments[m].counts) - hundredths(fromCounts);
+    std::size_t j = next;
+    while (j < gif.frames.size() &&
+           !(gif.frames[j].digest == picture && gif.frames[j].start <= t + 2 &&
+             gif.frames[j].start + gif.frames[j].delay >= t)) {
+      ++j;
+    }
+    EXPECT_LT(j, gif.frames.size())
+        << "finished picture " << m << " at hundredth " << t << " is not a frame on show then";
+    if (j == gif.frames.size()) return;
+    next = j;
+  }
+}
+
+// Three small demonstrations in the three graphics modes, drawn much as the show
+// draws: points with short pauses, lines with longer ones, text, closing pauses.
+void dottedDemo(Show& show) {
+  Screen& s = show.screen;
+  s.ClearScreen();
+  s.SetMode(7);
+  s.SetWorldWindow(0, 0, 319, 199);
+  s.PrintText("POINTS", Separator::NewLine);
+  for (int i = 0; i < 700; ++i) {
+    s.SetColour(1 + i % 15);
+    s.PlotPoint(static_cast<Single>(20 + (i * 37) % 280), static_cast<Single>(20 + i % 150));
+    show.Pause(1000);
+  }
+}
+
+void lineDemo(Show& show) {
+  Screen& s = show.screen;
+  s.ClearScreen();
+  s.SetMode(1);
+  s.SetWorldWindow(-10, -10, 10, 10);
+  s.PrintText("LINES", Separator::NewLine);
+  for (int i = 0; i < 8; ++i) {
+    s.DrawLine(-9, static_cast<Single>(-9 + 2 * i), 9, static_cast<Single>(9 - 2 * i));
+    show.Pause(250000);
+  }
+  show.Pause(2000000);
+}
+
+void wideDemo(Show& show) {
+  Screen& s = show.screen;
+  s.ClearScreen();
+  s.SetMode(2);
+  s.SetWorldWindow(0, 0, 639, 199);
+  for (int i = 0; i < 5; ++i) {
+    s.PrintText("WIDE", Separator::Zone);
+    s.DrawLine(static_cast<Single>(100 * i), 10, static_cast<Single>(100 * i + 90), 190);
+    show.Pause(130000 + 1000 * i);
+  }
+  s.DrawLine(0, 100, 639, 100);
+  show.Pause(5000);
+  // The next picture lives for no show time at all, right after a frame: it must
+  // still be a frame of its own, not lost and not replacing the one before.
+  s.ClearScreen();
+  s.PrintText("AGAIN", Separator::NewLine);
+  s.ClearScreen();
+  s.PrintText("DONE", Separator::NewLine);
+  show.Pause(700000);
+}
+
+constexpr DemoEntry kSyntheticShow[] = {
+    {"DottedDemo", dottedDemo}, {"LineDemo", lineDemo}, {"WideDemo", wideDemo}};
+
+class GifRecorderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("mathgallery-gif-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    rig_.screen.observers().add(&pictures_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  RecordSettings settings(int from = 1, int to = 7) const {
+    RecordSettings s;
+    s.path = (dir_ / "show.gif").string();
+    s.fromDemo = from;
+    s.toDemo = to;
+    s.countLength = std::chrono::nanoseconds(kCountNs);
+    return s;
+  }
+
+  std::unique_ptr<GifRecorder> open(const RecordSettings& s) {
+    std::string error;
+    std::unique_ptr<GifRecorder> recorder = GifRecorder::open(s, rig_.screen, error);
+    EXPECT_NE(recorder, nullptr) << error;
+    EXPECT_EQ(error, "");
+    if (recorder) rig_.screen.observers().add(recorder.get());
+    return recorder;
+  }
+
+  ShowResult play(std::span<const DemoEntry> demos) {
+    return DemoSequence(rig_.show, rig_.display, false, demos);
+  }
+
+  void finish(GifRecorder& recorder) {
+    std::string error;
+    EXPECT_TRUE(recorder.finish(error)) << error;
+    rig_.screen.observers().remove(&recorder);
+  }
+
+  void expectFinishedPicturesShown(const DecodedGif& gif, std::int64_t fromCounts,
+                                   std::size_t firstMoment, std::size_t endMoment) {
+    expectShown(gif, fromCounts,
+                std::span(pictures_.moments).subspan(firstMoment, endMoment - firstMoment));
+  }
+
+  fs::path dir_;
+  testing::ShowRig rig_;
+  FinishedPictures pictures_;
+};
+
+TEST_F(GifRecorderTest, EveryFinishedPictureIsAFrameAtItsMomentInShowTime) {
+  std::unique_ptr<GifRecorder> recorder = open(settings());
+  ASSERT_EQ(play(kSyntheticShow).outcome, ShowOutcome::Ended);
+  finish(*recorder);
+
+  const DecodedGif gif = decode(dir_ / "show.gif");
+  EXPECT_EQ(gif.version, "GIF89a");
+  EXPECT_EQ(gif.width, kWidth);
+  EXPECT_EQ(gif.height, kHeight);
+  ASSERT_FALSE(gif.frames.empty());
+
+  // The whole show, to the hundredth, and no frame shorter than two hundredths.
+  const std::int64_t showNs = pictures_.counts * kCountNs;
+  EXPECT_EQ(gif.duration(), showNs / kNsPerHundredth);
+  EXPECT_LT(showNs - gif.duration() * kNsPerHundredth, kNsPerHundredth);
+  for (const DecodedFrame& f : gif.frames) {
+    EXPECT_GE(f.delay, 2) << "frame at " << f.start;
+    EXPECT_EQ(f.disposal, DISPOSE_DO_NOT);
+    EXPECT_EQ(f.colours, 16);
+    EXPECT_FALSE(f.localMap);
+  }
+  // 700 points in 0.7 s make about one frame every two hundredths, not one a point.
+  EXPECT_GE(gif.frames.size(), 35u);
+  EXPECT_LE(gif.frames.size(), 70u);
+
+  // Four wipes with something on the screen, and the final pause.
+  ASSERT_EQ(pictures_.moments.size(), 5u);
+  expectFinishedPicturesShown(gif, 0, 0, pictures_.moments.size());
+  EXPECT_TRUE(gif.last == pictures_.moments.back().picture);
+}
+
+// A show whose frames can be worked out by hand (times in hundredths).
+void timedDemo(Show& show) {
+  Screen& s = show.screen;
+  s.ClearScreen();
+  s.SetMode(7);
+  s.SetWorldWindow(0, 0, 319, 199);
+  s.PlotPoint(10, 199);  // column 10, row 0
+  show.Pause(300000);    // 0 to 30
+  s.PlotPoint(100, 99);  // column 100, row 100
+  show.Pause(500000);    // 30 to 80
+  show.Pause(120000);    // 80 to 92, the same picture
+  s.SetMode(2);          // wipes the two points
+  s.SetWorldWindow(0, 0, 639, 199);
+  s.PlotPoint(301, 149);  // column 301, row 50
+  show.Pause(15000);      // 92 to 93.5
+  s.PlotPoint(302, 149);  // too soon after the last frame: it waits for 94,
+  show.Pause(15000);      // which this pause reaches (93.5 to 95)
+  s.PlotPoint(303, 149);  // too soon again, and this pause ends before 96,
+  show.Pause(5000);       // so the final picture at 95.5 joins the frame of 94
+}
+
+TEST_F(GifRecorderTest, DelaysFollowThePausesAndFramesHoldOnlyWhatChanged) {
+  std::unique_ptr<GifRecorder> recorder = open(settings());
+  const DemoEntry demos[] = {{"TimedDemo", timedDemo}};
+  ASSERT_EQ(play(demos).outcome, ShowOutcome::Ended);
+  finish(*recorder);
+
+  struct Expected {
+    int left, top, width, height, delay;
+  };
+  const Expected expected[] = {
+      {0, 0, 640, 400, 30},    // the first frame covers the logical screen
+      {200, 200, 2, 2, 62},    // a 320-wide pixel is 2 x 2; the picture holds through 92
+      {20, 0, 282, 202, 2},    // the mode change clears both points; 640-wide is 1 x 2
+      {302, 100, 2, 2, 1001},  // two points, then the final pause to 1095.5
+  };
+  const DecodedGif gif = decode(dir_ / "show.gif");
+  ASSERT_EQ(gif.frames.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const DecodedFrame& f = gif.frames[i];
+    const Expected& e = expected[i];
+    EXPECT_EQ((std::vector<int>{f.left, f.top, f.width, f.height, f.delay}),
+              (std::vector<int>{e.left, e.top, e.width, e.height, e.delay}))
+        << "frame " << i;
+  }
+  EXPECT_EQ(gif.duration(), hundredths(pictures_.counts));
+  expectFinishedPicturesShown(gif, 0, 0, pictures_.moments.size());
+  EXPECT_TRUE(gif.last == logicalPicture(rig_.screen));
+}
+
+TEST_F(GifRecorderTest, RecordsOnlyTheChosenDemonstrationsWhileTheShowRunsWhole) {
+  std::unique_ptr<GifRecorder> recorder = open(settings(2, 2));
+  ASSERT_EQ(play(kSyntheticShow).outcome, ShowOutcome::Ended);
+  finish(*recorder);
+
+  const DecodedGif gif = decode(dir_ / "show.gif");
+  ASSERT_FALSE(gif.frames.empty());
+  ASSERT_EQ(pictures_.demoStarts.size(), 4u);
+  const std::int64_t from = pictures_.demoStarts[2], to = pictures_.demoStarts[3];
+  EXPECT_EQ(gif.duration(), hundredths(to) - hundredths(from));
+  // Moment 0 is the first demonstration's picture, wiped by the second: not recorded.
+  ASSERT_EQ(pictures_.moments[1].counts, to);
+  EXPECT_FALSE(gif.first == pictures_.moments[0].picture);
+  expectFinishedPicturesShown(gif, from, 1, 2);
+  EXPECT_TRUE(gif.last == pictures_.moments[1].picture);
+  // The show went on to its end all the same.
+  EXPECT_EQ(pictures_.moments.size(), 5u);
+}
+
+void quittingDemo(Show& show) {
+  show.screen.ClearScreen();
+  show.screen.SetMode(1);
+  show.screen.SetWorldWindow(0, 0, 10, 10);
+  show.screen.DrawLine(0, 0, 10, 10);
+  show.Pause(40000);
+  show.screen.PrintText("BYE", Separator::NewLine);
+  show.pacer.quit();
+  show.Pause(40000);  // the user ends the show here
+}
+
+void faultingDemo(Show& show) {
+  show.screen.ClearScreen();
+  show.screen.SetMode(7);
+  show.screen.PrintText("SOON", Separator::NewLine);
+  show.Pause(40000);
+  raiseFault(kDivisionByZero);
+}
+
+TEST_F(GifRecorderTest, AShowStoppedEarlyLeavesAPlayableGifOfWhatWasShown) {
+  struct Case {
+    const char* name;
+    DemoEntry demo;
+    ShowOutcome outcome;
+    int fromDemo;
+  };
+  const Case cases[] = {
+      {"quit", {"QuittingDemo", quittingDemo}, ShowOutcome::Quit, 1},
+      {"fault", {"FaultingDemo", faultingDemo}, ShowOutcome::Faulted, 1},
+      {"quit before the recording", {"QuittingDemo", quittingDemo}, ShowOutcome::Quit, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ShowRig rig;
+    RecordSettings s = settings(c.fromDemo, 7);
+    std::string error;
+    std::unique_ptr<GifRecorder> recorder = GifRecorder::open(s, rig.screen, error);
+    ASSERT_NE(recorder, nullptr) << error;
+    rig.screen.observers().add(recorder.get());
+    const DemoEntry demos[] = {c.demo};
+    EXPECT_EQ(DemoSequence(rig.show, rig.display, false, demos).outcome, c.outcome);
+    ASSERT_TRUE(recorder->finish(error)) << error;
+
+    const DecodedGif gif = decode(s.path);
+    ASSERT_FALSE(gif.frames.empty());
+    if (c.fromDemo == 1) {
+      // Up to the last thing on the screen: the farewell text or the fault's message.
+      EXPECT_TRUE(gif.last == logicalPicture(rig.screen));
+      EXPECT_GE(gif.frames.back().delay, 2);
+      EXPECT_GE(gif.duration(), 4);
+    } else {
+      EXPECT_EQ(gif.frames.size(), 1u);
+      EXPECT_TRUE(gif.last == Canvas(kWidth * kHeight, 0));
+    }
+    fs::remove(s.path);
+  }
+}
+
+TEST_F(GifRecorderTest, OpenRefusesWhatCannotBeWrittenBeforeTheShowStarts) {
+  fs::create_directories(dir_ / "folder");
+  struct Case {
+    std::string path;
+    int from, to;
+    std::string option;
+  };
+  const Case cases[] = {
+      {(dir_ / "missing" / "show.gif").string(), 1, 7, "--record:"},
+      {(dir_ / "folder").string(), 1, 7, "--record:"},
+      {"", 1, 7, "--record:"},
+      {(dir_ / "show.gif").string(), 0, 7, "--record-from:"},
+      {(dir_ / "show.gif").string(), 1, 8, "--record-to:"},
+      {(dir_ / "show.gif").string(), 3, 2, "--record-to:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.from) + " " + std::to_string(c.to));
+    RecordSettings s = settings(c.from, c.to);
+    s.path = c.path;
+    std::string error;
+    EXPECT_EQ(GifRecorder::open(s, rig_.screen, error), nullptr);
+    EXPECT_EQ(error.rfind(c.option, 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  // Nothing was left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+std::vector<std::string> filesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(GifRecorderTest, TheFileAppearsOnlyWhenComplete) {
+  {
+    std::unique_ptr<GifRecorder> recorder = open(settings());
+    const std::vector<std::string> during = filesIn(dir_);
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_NE(during[0], "show.gif");
+    EXPECT_EQ(during[0].rfind("show.gif.", 0), 0u) << during[0];
+    rig_.screen.observers().remove(recorder.get());
+  }
+  // A recorder dropped without finish() leaves nothing.
+  EXPECT_TRUE(filesIn(dir_).empty());
+
+  std::unique_ptr<GifRecorder> recorder = open(settings());
+  const DemoEntry demos[] = {{"TimedDemo", timedDemo}};
+  play(demos);
+  finish(*recorder);
+  EXPECT_EQ(filesIn(dir_), std::vector<std::string>{"show.gif"});
+}
+
+void longPauseDemo(Show& show) {
+  show.screen.ClearScreen();
+  show.screen.SetMode(7);
+  show.screen.PrintText("LONG", Separator::NewLine);
+  show.Pause(1000000);
+}
+
+TEST_F(GifRecorderTest, PausesLongerThanADelayCanHoldGoOnInEmptyFrames) {
+  // One count of a millisecond: the pause lasts 1000 s, the final pause 10000 s.
+  RecordSettings s = settings();
+  s.countLength = std::chrono::milliseconds(1);
+  std::unique_ptr<GifRecorder> recorder = open(s);
+  const DemoEntry demos[] = {{"LongPauseDemo", longPauseDemo}};
+  play(demos);
+  finish(*recorder);
+
+  const DecodedGif gif = decode(dir_ / "show.gif");
+  EXPECT_EQ(gif.duration(), (1000000 + 10000000) / 10);
+  for (const DecodedFrame& f : gif.frames) EXPECT_LE(f.delay, 65535);
+  EXPECT_TRUE(gif.last == logicalPicture(rig_.screen));
+}
+
+TEST_F(GifRecorderTest, ColoursOutsideTheFirstPaletteComeInMapsOfTheFramesOwn) {
+  // Opened on a two-colour screen, the recording's global map is black and white.
+  rig_.screen.SetMode(2);
+  std::unique_ptr<GifRecorder> recorder = open(settings());
+  ASSERT_EQ(play(kSyntheticShow).outcome, ShowOutcome::Ended);
+  finish(*recorder);
+
+  const DecodedGif gif = decode(dir_ / "show.gif");
+  bool anyLocal = false;
+  for (const DecodedFrame& f : gif.frames) {
+    anyLocal = anyLocal || f.localMap;
+    EXPECT_LE(f.colours, 32);  // the mode's 16 colours and one that leaves pixels as they were
+  }
+  EXPECT_TRUE(anyLocal);
+  expectFinishedPicturesShown(gif, 0, 0, pictures_.moments.size());
+}
+
+// A snapshot the program wrote, laid on the logical screen.
+Canvas readSnapshot(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << "cannot read " << path << ": " << image.message;
+    return {};
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  Canvas canvas(kWidth * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint8_t* p = &rgb[3 * ((y * h / kHeight) * w + x * w / kWidth)];
+      canvas[y * kWidth + x] = pack(p[0], p[1], p[2]);
+    }
+  }
+  return canvas;
+}
+
+// The moments of the snapshots, in pause counts, read from the trace: a wipe after
+// something was drawn or printed, and the start of the final pause.
+std::vector<std::int64_t> snapshotMoments(std::istream& trace) {
+  std::vector<std::int64_t> moments;
+  std::int64_t counts = 0, lastPauseStart = 0;
+  bool drawn = false;
+  int mode = 0;
+  for (std::string line; std::getline(trace, line);) {
+    std::istringstream fields(line);
+    std::string word;
+    fields >> word;
+    const bool wipes = word == "cls" || (word == "mode" && std::stoi(line.substr(5)) != mode);
+    if (wipes && drawn) moments.push_back(counts);
+    if (wipes) drawn = false;
+    if (word == "mode") mode = std::stoi(line.substr(5));
+    if (word == "point" || word == "line" || word == "print") drawn = true;
+    if (word == "pause") {
+      long n = 0;
+      fields >> n;
+      lastPauseStart = counts;
+      counts += n;
+    }
+    if (word == "end") moments.push_back(lastPauseStart);
+  }
+  moments.push_back(counts);  // the whole show, last
+  return moments;
+}
+
+TEST_F(GifRecorderTest, TheProgramsRecordingShowsEverySnapshotAtItsMoment) {
+  const fs::path gifPath = dir_ / "show.gif", trace = dir_ / "trace.txt", shots = dir_ / "shots";
+  const std::string command = std::string(MATHGALLERY_BINARY) +
+                              " --headless --count-ns 0 --clock 12:34:56.78 --record " +
+                              gifPath.string() + " --trace " + trace.string() + " --snapshots " +
+                              shots.string() + " </dev/null >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  std::ifstream traceIn(trace);
+  std::vector<std::int64_t> moments = snapshotMoments(traceIn);
+  const std::int64_t showCounts = moments.back();
+  moments.pop_back();
+  std::vector<FinishedPictures::Moment> snapshots;
+  for (std::size_t i = 0; i < moments.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%02d.png", static_cast<int>(i + 1));
+    snapshots.push_back({moments[i], readSnapshot(shots / name)});
+  }
+  std::size_t pngs = 0;
+  for (const auto& entry : fs::directory_iterator(shots))
+    pngs += entry.path().extension() == ".png";
+  ASSERT_EQ(pngs, snapshots.size());
+
+  const DecodedGif gif = decode(gifPath);
+  ASSERT_FALSE(gif.frames.empty());
+  EXPECT_EQ(gif.duration(), hundredths(showCounts));
+  for (const DecodedFrame& f : gif.frames) EXPECT_GE(f.delay, 2) << "frame at " << f.start;
+  expectShown(gif, 0, snapshots);
+  EXPECT_TRUE(gif.last == snapshots.back().picture);
+}
+
+}  // namespace
+}  // namespace mg

@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# The real window on a virtual X server, checked from outside as a person would
+# see it: its title and size, a screenshot of the root window during the final
+# pause against the snapshot of that moment, the N, F12 and Escape keys, and a
+# close through the window manager protocol (WM_DELETE_WINDOW).
+#   $1: the program   $2: the source folder
+set -u
+program=$(realpath "$1")
+
+missing=()
+for tool in Xvfb xdotool xwininfo import convert compare identify cc; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+[ -f /usr/include/X11/Xlib.h ] || missing+=("X11/Xlib.h")
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "skipped: missing ${missing[*]} (Debian: xvfb xdotool x11-utils imagemagick gcc libx11-dev)"
+  exit 77
+fi
+
+work=$(mktemp -d)
+xvfb_pid=
+show_pid=
+cleanup() {
+  [ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# What a window manager sends when its close button is pressed.
+cat >"$work/close_window.c" <<'EOF'
+#include <X11/Xlib.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  Display* display = XOpenDisplay(NULL);
+  if (!display) return 1;
+  XEvent event = {0};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = (Window)strtoul(argv[1], NULL, 0);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  event.xclient.data.l[1] = CurrentTime;
+  Status sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XCloseDisplay(display);
+  return sent ? 0 : 1;
+}
+EOF
+cc -o "$work/close_window" "$work/close_window.c" -lX11 || fail "cannot build the close helper"
+
+# A virtual screen of our own; it names its display when it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY
+
+clock=12:00:00.00
+window_id() { xdotool search --onlyvisible --name '^mathgallery$' 2>/dev/null | head -n1; }
+wait_for_window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(window_id)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Sets geometry_x, geometry_y, geometry_w, geometry_h of window $1.
+geometry() {
+  local info
+  info=$(xwininfo -id "$1") || return 1
+  geometry_x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  geometry_y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  geometry_w=$(sed -n 's/.*Width: *//p' <<<"$info")
+  geometry_h=$(sed -n 's/.*Height: *//p' <<<"$info")
+}
+# Waits up to $2 seconds for process $1 to end; sets ended_status.
+wait_for_end() {
+  local pid=$1 tenths=$(($2 * 10))
+  for _ in $(seq "$tenths"); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    return 1
+  fi
+  wait "$pid"
+  ended_status=$?
+  return 0
+}
+
+# --- The picture: the final pause on screen matches its snapshot -------------------
+"$program" --headless --count-ns 0 --clock "$clock" --snapshots "$work/reference" \
+  >/dev/null 2>&1 || fail "headless reference run failed"
+snapshots=$(ls "$work/reference"/*.png 2>/dev/null | wc -l)
+[ "$snapshots" -gt 0 ] || fail "the headless run wrote no snapshots"
+final=$(printf '%02d' "$snapshots")
+
+# A 900 x 600 window: the 4:3 picture is 800 x 600 with a black bar of 50 each side.
+"$program" --window 900x600 --count-ns 200 --clock "$clock" --snapshots "$work/shown" \
+  >"$work/show.out" 2>"$work/show.err" &
+show_pid=$!
+window=$(wait_for_window) || fail "no window titled mathgallery appeared: $(cat "$work/show.err")"
+geometry "$window" || fail "cannot read the window's geometry"
+[ "$geometry_w" = 900 ] && [ "$geometry_h" = 600 ] ||
+  fail "window is ${geometry_w}x${geometry_h}, asked for 900x600"
+start_geometry="$geometry_x $geometry_y $geometry_w $geometry_h"
+# N skips the rest of the first demonstration; its numbers still pass on exactly.
+xdotool windowfocus "$window" sleep 0.2 key n
+
+for _ in $(seq 600); do
+  [ -f "$work/shown/$final.png" ] && break
+  kill -0 "$show_pid" 2>/dev/null || break
+  sleep 0.05
+done
+[ -f "$work/shown/$final.png" ] || fail "the final pause did not begin: $(cat "$work/show.err")"
+sleep 0.3  # within a frame of the pause's start; the pause lasts 2 s
+import -window root "$work/root.png" || fail "cannot take a screenshot"
+geometry "$window" || fail "the window went away during the final pause"
+[ "$geometry_x $geometry_y $geometry_w $geometry_h" = "$start_geometry" ] ||
+  fail "the window moved or changed size with the modes: $start_geometry -> $geometry_x $geometry_y $geometry_w $geometry_h"
+
+cmp -s "$work/shown/$final.png" "$work/reference/$final.png" ||
+  fail "the windowed run's final snapshot differs from the headless one"
+size=$(identify -format '%wx%h' "$work/reference/$final.png")
+picture_x=$((geometry_x + 50))
+convert "$work/root.png" -crop "800x600+${picture_x}+${geometry_y}" +repage \
+  -sample "${size}!" "$work/sampled.png"
+pixels=$(identify -format '%[fx:w*h]' "$work/reference/$final.png")
+differing=$(compare -metric AE "$work/sampled.png" "$work/reference/$final.png" null: 2>&1)
+lit=$(convert "$work/reference/$final.png" -fill white +opaque black -format '%[fx:mean*w*h]' info:)
+echo "final pause: $size picture, ${lit%.*} lit pixels, $differing of $pixels samples differ"
+[ "${lit%.*}" -gt 0 ] || fail "the final picture is empty: nothing to compare"
+# Nearest-neighbour scaling to 800 x 600 and sampling back may pick a neighbour
+# at a few edges; the picture is the same.
+[ "$differing" -le $((pixels / 200)) ] || fail "the window does not show the snapshot"
+for bar in "50x600+${geometry_x}+${geometry_y}" "50x600+$((geometry_x + 850))+${geometry_y}"; do
+  brightest=$(convert "$work/root.png" -crop "$bar" +repage -format '%[fx:maxima]' info:)
+  [ "$brightest" = 0 ] || fail "the bar $bar is not black"
+done
+
+wait_for_end "$show_pid" 30 || fail "the show did not end after its final pause"
+show_pid=
+[ "$ended_status" = 0 ] || fail "the show ended with status $ended_status: $(cat "$work/show.err")"
+[ -z "$(window_id)" ] || fail "the window stayed open after the end"
+
+# --- F12, then closing the window: status 0 long before the show's end ----------
+mkdir "$work/cwd"
+(cd "$work/cwd" && exec "$program" --count-ns 1000 --clock "$clock" >/dev/null 2>"$work/close.err") &
+show_pid=$!
+window=$(wait_for_window) || fail "no window for the close test"
+sleep 0.5
+xdotool windowfocus "$window" sleep 0.2 key F12
+for _ in $(seq 50); do
+  [ -f "$work/cwd/mathgallery-001.png" ] && break
+  sleep 0.1
+done
+[ -f "$work/cwd/mathgallery-001.png" ] || fail "F12 wrote no picture: $(cat "$work/close.err")"
+grep -q "mathgallery-001.png" "$work/close.err" || fail "F12 did not say where the picture went"
+[ "$(identify -format '%wx%h' "$work/cwd/mathgallery-001.png")" = 320x200 ] ||
+  fail "the F12 picture is not the 320 x 200 screen"
+"$work/close_window" "$window" || fail "cannot send WM_DELETE_WINDOW"
+wait_for_end "$show_pid" 10 || fail "closing the window did not end the program"
+show_pid=
+[ "$ended_status" = 0 ] || fail "closing the window ended with status $ended_status"
+
+# --- Escape: status 0 at once -------------------------------------------------------
+"$program" --count-ns 1000 --clock "$clock" >/dev/null 2>"$work/escape.err" &
+show_pid=$!
+window=$(wait_for_window) || fail "no window for the Escape test"
+sleep 0.5
+xdotool windowfocus "$window" sleep 0.2 key Escape
+wait_for_end "$show_pid" 10 || fail "Escape did not end the program"
+show_pid=
+[ "$ended_status" = 0 ] || fail "Escape ended with status $ended_status"
+
+# --- Ctrl+C and SIGTERM: the window closes, status 130 and 143 ------------------------
+for signal in INT TERM; do
+  "$program" --count-ns 1000 --clock "$clock" >/dev/null 2>"$work/signal.err" &
+  show_pid=$!
+  wait_for_window >/dev/null || fail "no window for the $signal test"
+  sleep 0.5
+  kill -"$signal" "$show_pid"
+  wait_for_end "$show_pid" 10 || fail "SIG$signal did not end the program"
+  show_pid=
+  expected=$([ "$signal" = INT ] && echo 130 || echo 143)
+  [ "$ended_status" = "$expected" ] || fail "SIG$signal ended with status $ended_status"
+done
+
+echo "window: picture, size, N, F12, close, Escape and stop signals as expected"

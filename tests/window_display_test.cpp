@@ -1,0 +1,268 @@
+// The window's rules that need no desktop: where the picture goes, how big the
+// window opens, what the keys do; and the real window on SDL's display-less driver,
+// answering keys and closes through the pacer.
+#include "display/window/window_display.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "display/window/window_keys.h"
+#include "display/window/window_layout.h"
+
+namespace mg {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(WindowLayout, PictureKeepsItsFourByThreeShapeWithBlackBars) {
+  struct Case {
+    int width, height;
+    PixelRect expected;
+  };
+  const Case cases[] = {
+      {960, 720, {0, 0, 960, 720}},        // the starting size: no bars
+      {1920, 1080, {240, 0, 1440, 1080}},  // wide: bars left and right
+      {800, 1000, {0, 200, 800, 600}},     // tall: bars above and below
+      {641, 480, {0, 0, 640, 480}},        // one spare column stays black
+      {1, 1, {0, 0, 1, 1}},
+      {0, 600, {0, 0, 0, 0}},  // minimised
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fitPicture(c.width, c.height), c.expected) << c.width << "x" << c.height;
+  }
+}
+
+TEST(WindowLayout, StartingSizeShrinksOnlyToFitTheDesktop) {
+  struct Case {
+    int usableWidth, usableHeight;
+    int expectedWidth, expectedHeight;
+  };
+  const Case cases[] = {
+      {1920, 1080, 960, 720},
+      {0, 0, 960, 720},       // desktop size unknown: as asked
+      {1366, 740, 944, 708},  // a small laptop screen: a little smaller, same shape
+      {800, 2000, 800, 600},  // narrow
+  };
+  for (const Case& c : cases) {
+    const WindowSettings size = startingWindowSize({960, 720}, c.usableWidth, c.usableHeight);
+    EXPECT_EQ(size.width, c.expectedWidth) << c.usableWidth << "x" << c.usableHeight;
+    EXPECT_EQ(size.height, c.expectedHeight) << c.usableWidth << "x" << c.usableHeight;
+  }
+}
+
+TEST(WindowKeys, EachKeyDoesItsOneThing) {
+  struct Case {
+    SDL_Keycode key;
+    Uint16 modifiers;
+    bool repeat;
+    WindowAction expected;
+  };
+  const Case cases[] = {
+      {SDLK_ESCAPE, KMOD_NONE, false, WindowAction::Quit},
+      {SDLK_q, KMOD_NONE, false, WindowAction::Quit},
+      {SDLK_q, KMOD_LSHIFT, false, WindowAction::Quit},
+      {SDLK_SPACE, KMOD_NONE, false, WindowAction::EndPause},
+      {SDLK_SPACE, KMOD_NONE, true, WindowAction::EndPause},  // held: ends pause after pause
+      {SDLK_n, KMOD_NONE, false, WindowAction::SkipDemo},
+      {SDLK_n, KMOD_NONE, true, WindowAction::None},  // a held N skips one demonstration
+      {SDLK_PLUS, KMOD_NONE, false, WindowAction::LongerCounts},
+      {SDLK_EQUALS, KMOD_LSHIFT, false, WindowAction::LongerCounts},
+      {SDLK_KP_PLUS, KMOD_NONE, true, WindowAction::LongerCounts},
+      {SDLK_MINUS, KMOD_NONE, false, WindowAction::ShorterCounts},
+      {SDLK_KP_MINUS, KMOD_NONE, false, WindowAction::ShorterCounts},
+      {SDLK_F11, KMOD_NONE, false, WindowAction::ToggleFullscreen},
+      {SDLK_RETURN, KMOD_LALT, false, WindowAction::ToggleFullscreen},
+      {SDLK_KP_ENTER, KMOD_RALT, false, WindowAction::ToggleFullscreen},
+      {SDLK_RETURN, KMOD_NONE, false, WindowAction::None},
+      {SDLK_RETURN, KMOD_LALT, true, WindowAction::None},
+      {SDLK_F12, KMOD_NONE, false, WindowAction::SaveScreen},
+      {SDLK_F12, KMOD_NONE, true, WindowAction::None},  // one picture per press
+      {SDLK_a, KMOD_NONE, false, WindowAction::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(keyAction(c.key, c.modifiers, c.repeat), c.expected)
+        << SDL_GetKeyName(c.key) << " mod " << c.modifiers << " repeat " << c.repeat;
+  }
+}
+
+TEST(WindowKeys, PaceKeysDoubleAndHalveWithinBounds) {
+  EXPECT_EQ(longerCount(1000ns), 2000ns);
+  EXPECT_EQ(shorterCount(1000ns), 500ns);
+  EXPECT_EQ(shorterCount(1ns), 1ns);  // never down to "no waiting"
+  EXPECT_EQ(longerCount(800ms), 1s);
+}
+
+TEST(WindowKeys, ScreenshotNamesNeverOverwrite) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("mathgallery-shots-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  EXPECT_EQ(freeScreenshotPath(folder), folder / "mathgallery-001.png");
+  std::ofstream(folder / "mathgallery-001.png") << "x";
+  std::ofstream(folder / "mathgallery-003.png") << "x";
+  EXPECT_EQ(freeScreenshotPath(folder), folder / "mathgallery-002.png");
+  std::ofstream(folder / "mathgallery-002.png") << "x";
+  EXPECT_EQ(freeScreenshotPath(folder), folder / "mathgallery-004.png");
+  std::filesystem::remove_all(folder);
+}
+
+// Sets an environment variable for one scope, or unsets it for a null value.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(WindowOpening, WithoutADesktopSaysWhyInOneLine) {
+  ScopedEnvironment noX("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr),
+      noDriver("SDL_VIDEODRIVER", nullptr);
+  Screen screen;
+  std::string whyNot;
+  EXPECT_EQ(openWindowDisplay(screen, {}, whyNot), nullptr);
+  EXPECT_EQ(whyNot, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+}
+
+TEST(WindowOpening, AnUnreachableDisplayIsNamed) {
+  ScopedEnvironment badX("DISPLAY", ":4711"), noWayland("WAYLAND_DISPLAY", nullptr),
+      noDriver("SDL_VIDEODRIVER", nullptr);
+  Screen screen;
+  std::string whyNot;
+  EXPECT_EQ(openWindowDisplay(screen, {}, whyNot), nullptr);
+  EXPECT_EQ(whyNot, "cannot reach the X display :4711");
+}
+
+// The real window, on SDL's driver that needs no display.
+class DisplaylessWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string whyNot;
+    display = openWindowDisplay(screen, {}, whyNot);
+    ASSERT_TRUE(display) << whyNot;
+  }
+  void TearDown() override {
+    if (display) display->close();
+  }
+
+  static void pushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+  }
+
+  // Waits out a pause of `length` as the pacer would; returns how long it took.
+  std::chrono::nanoseconds wait(Pacer& pacer, std::chrono::nanoseconds length) {
+    const auto start = ShowClock::now();
+    display->waitUntil(start + length, pacer);
+    return ShowClock::now() - start;
+  }
+
+  ScopedEnvironment driver{"SDL_VIDEODRIVER", "dummy"};
+  Screen screen;
+  std::unique_ptr<Display> display;
+};
+
+TEST_F(DisplaylessWindow, WaitsOutAPauseWhenLeftAlone) {
+  Pacer pacer(1000ns, *display, screen.observers());
+  const auto took = wait(pacer, 50ms);
+  EXPECT_GE(took, 50ms);
+  EXPECT_LT(took, 500ms);
+  EXPECT_FALSE(pacer.pauseEnding());
+}
+
+TEST_F(DisplaylessWindow, KeysReachThePacer) {
+  Pacer pacer(1000ns, *display, screen.observers());
+  pushKey(SDLK_SPACE);
+  EXPECT_LT(wait(pacer, 10s), 1s);
+  EXPECT_TRUE(pacer.pauseEnding());
+  EXPECT_FALSE(pacer.skipping());
+
+  Pacer skipper(1000ns, *display, screen.observers());
+  pushKey(SDLK_n);
+  EXPECT_LT(wait(skipper, 10s), 1s);
+  EXPECT_TRUE(skipper.skipping());
+
+  Pacer pace(1000ns, *display, screen.observers());
+  pushKey(SDLK_PLUS);
+  pushKey(SDLK_PLUS);
+  pushKey(SDLK_KP_MINUS);
+  wait(pace, 20ms);
+  EXPECT_EQ(pace.countLength(), 2000ns);
+  EXPECT_FALSE(pace.pauseEnding());
+}
+
+TEST_F(DisplaylessWindow, EscapeAndClosingQuit) {
+  for (int how = 0; how < 3; ++how) {
+    Pacer pacer(1000ns, *display, screen.observers());
+    if (how == 0) pushKey(SDLK_ESCAPE);
+    if (how == 1) pushKey(SDLK_q);
+    if (how == 2) {
+      SDL_Event event{};
+      event.type = SDL_QUIT;
+      SDL_PushEvent(&event);
+    }
+    EXPECT_LT(wait(pacer, 10s), 1s) << how;
+    // The pacer ends the program at its next pause.
+    EXPECT_THROW(pacer.Pause(1), QuitRequested) << how;
+  }
+}
+
+TEST_F(DisplaylessWindow, FaultPromptWaitsForAKeyAfterDiscardingEarlierOnes) {
+  pushKey(SDLK_a);  // typed before the prompt appeared: discarded
+  SDL_Event later{};
+  later.type = SDL_KEYDOWN;
+  later.key.keysym.sym = SDLK_b;
+  // Push the answering key once the delay is under way, from a timer callback.
+  const SDL_TimerID timer = SDL_AddTimer(
+      800,
+      [](Uint32, void* event) -> Uint32 {
+        SDL_PushEvent(static_cast<SDL_Event*>(event));
+        return 0;
+      },
+      &later);
+  const auto start = ShowClock::now();
+  display->showFault(true);
+  const auto took = ShowClock::now() - start;
+  SDL_RemoveTimer(timer);
+  EXPECT_GE(took, 700ms);  // the first key did not answer
+  EXPECT_LT(took, 5s);
+
+  // Closing the window answers it too, even during the delay.
+  SDL_Event close{};
+  close.type = SDL_QUIT;
+  SDL_PushEvent(&close);
+  const auto closing = ShowClock::now();
+  display->showFault(true);
+  EXPECT_LT(ShowClock::now() - closing, 400ms);
+
+  const auto noPrompt = ShowClock::now();
+  display->showFault(false);
+  EXPECT_LT(ShowClock::now() - noPrompt, 200ms);
+}
+
+}  // namespace
+}  // namespace mg
