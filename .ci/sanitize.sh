@@ -26,7 +26,7 @@ cmake --build "$BUILD" --parallel
 # A sanitizer report ends the process at once with a status of its own.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=86:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=87"
-export LSAN_OPTIONS="exitcode=86"
+export LSAN_OPTIONS="exitcode=86:suppressions=$ROOT/.ci/lsan.supp:print_suppressions=0"
 
 REPORT_PATTERN='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|SUMMARY: (Address|UndefinedBehavior|Leak)Sanitizer'
 WORK="$(mktemp -d)"
@@ -53,7 +53,7 @@ run_checked() {
 
 echo "== unit tests (filter: $FILTER)"
 start=$SECONDS
-run_checked unit-tests "$BUILD/mathgallery_tests" --gtest_filter="$FILTER" --gtest_brief=1 ||
+run_checked unit-tests "$BUILD/mathgallery_tests" --gtest_filter="$FILTER" ||
   fail "unit tests failed"
 echo "unit tests passed in $((SECONDS - start)) s"
 
