@@ -261,6 +261,12 @@ class GifStream {
       return fail();
     }
     ColorMapObject* map = frame.localMap.empty() ? nullptr : makeColourMap(frame.localMap);
+    // giflib 5.2.1 drops its copy of the last frame's own map, without freeing it, when
+    // a frame comes without one: free it here.
+    if (map == nullptr && gif_->Image.ColorMap != nullptr) {
+      GifFreeMapObject(gif_->Image.ColorMap);
+      gif_->Image.ColorMap = nullptr;
+    }
     const bool described =
         EGifPutImageDesc(gif_, frame.rect.left, frame.rect.top, frame.rect.width(),
                          frame.rect.height(), false, map) == GIF_OK;
