@@ -185,6 +185,12 @@ void drawSegment(Canvas& canvas, PixelSegment segment) {
     const std::optional<PixelSegment> clipped = clipToBox(segment);
     if (!clipped) return;
     segment = *clipped;
+    // When one end lies some 10^19 times further out than the other, the crossing
+    // parameter rounds to 0 or 1 and leaves that end outside the box: put it on the
+    // box's edge, which changes nothing for ends already inside.
+    const auto intoBox = [](Extended v) { return std::clamp(v, -kClipBox, kClipBox); };
+    segment = {{intoBox(segment.a.column), intoBox(segment.a.row)},
+               {intoBox(segment.b.column), intoBox(segment.b.row)}};
   }
   const auto round = [](Extended v) { return static_cast<std::int64_t>(std::nearbyintl(v)); };
   rasterise(canvas, round(segment.a.column), round(segment.a.row), round(segment.b.column),

@@ -177,6 +177,7 @@ TEST_F(ProgramTest, AFaultStopsTheShowWithItsMessageAndStatusOne) {
   static constexpr DemoEntry demos[] = {{"RosslerDemo", RosslerDemo},
                                         {"DividingDemo", DividingDemo}};
   const fs::path trace = dir_ / "trace.txt", err = dir_ / "stderr", shots = dir_ / "shots";
+  std::fflush(nullptr);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -211,6 +212,7 @@ TEST_F(ProgramTest, AFaultStopsTheShowWithItsMessageAndStatusOne) {
 TEST_F(ProgramTest, StopSignalsEndTheShowWithTheConventionalStatus) {
   for (const int signal : {SIGINT, SIGTERM}) {
     const fs::path shots = dir_ / ("shots" + std::to_string(signal));
+    std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

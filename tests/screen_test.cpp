@@ -651,3 +651,21 @@ TEST(Font, EveryPrintableCharacterHasItsOwnGlyph) {
 
 }  // namespace
 }  // namespace mg
+
+namespace mg {
+namespace {
+
+// One end some 10^19 times further out than the other: the clipped line still
+// crosses the whole screen.
+TEST(ScreenLines, AnEndFarBeyondTheOtherStillDrawsTheVisiblePart) {
+  Screen screen;
+  screen.SetMode(7);
+  screen.SetWorldWindow(-20, 35, 20, -20);
+  screen.DrawLine(-3.4028235e38f, 0, 2e18f, 0);
+  int lit = 0;
+  for (int column = 0; column < screen.width(); ++column) lit += screen.pixel(column, 127) != 0;
+  EXPECT_EQ(lit, screen.width());
+}
+
+}  // namespace
+}  // namespace mg

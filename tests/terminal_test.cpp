@@ -655,6 +655,7 @@ TEST(TerminalDisplay, AResizeRedrawsAtTheNewSize) {
 
 TEST(TerminalDisplay, SigtermGivesTheTerminalBackAndExits143) {
   PseudoTerminal pty(80, 25);
+  std::fflush(nullptr);  // the child must not repeat what the test printed so far
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -694,6 +695,7 @@ void DividingDemo(Show& show) {
 TEST(TerminalDisplay, AFaultIsShownUntilAKeyThenTheTerminalIsGivenBack) {
   static constexpr DemoEntry demos[] = {{"DividingDemo", DividingDemo}};
   PseudoTerminal pty(80, 25);
+  std::fflush(nullptr);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
