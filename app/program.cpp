@@ -13,10 +13,10 @@
 #include "display/terminal/terminal_display.h"
 #include "display/window/window_display.h"
 #include "frame/sequence.h"
-#include "frame/snapshots.h"
 #include "frame/stop_signals.h"
-#include "frame/trace.h"
-#include "record/gif_recorder.h"
+#include "outputs/gif_recorder.h"
+#include "outputs/snapshots.h"
+#include "outputs/trace.h"
 
 namespace mg {
 

@@ -1,4 +1,4 @@
-#include "frame/trace.h"
+#include "outputs/trace.h"
 
 #include <charconv>
 
