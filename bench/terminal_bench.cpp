@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "demos/demos.h"
 #include "display/terminal/terminal_display_on.h"
-#include "frame/demos.h"
 #include "frame/show.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/demos.h"
+#include "demos/demos.h"
 #include "frame/stop_signals.h"
 
 namespace mg {

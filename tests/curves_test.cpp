@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "curves/circle_perpendicular.h"
-#include "frame/demos.h"
+#include "demos/demos.h"
 #include "tests/show_rig.h"
 
 namespace mg {

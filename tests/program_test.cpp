@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/demos.h"
+#include "demos/demos.h"
 
 namespace mg {
 namespace {
