@@ -2,22 +2,11 @@
 
 #include <string>
 
-#include "demos/demos.h"
 #include "frame/stop_signals.h"
 
 namespace mg {
 
 namespace {
-
-constexpr DemoEntry kDemos[] = {
-    {"RosslerDemo", RosslerDemo},
-    {"SphereGridDemo", SphereGridDemo},
-    {"CirclePerpendicularDemo", CirclePerpendicularDemo},
-    {"HilbertCurveDemo", HilbertCurveDemo},
-    {"FivePointFitDemo", FivePointFitDemo},
-    {"LorenzDemo", LorenzDemo},
-    {"MatrixEigenDemo", MatrixEigenDemo},
-};
 
 constexpr long kFinalPause = 10000000;
 
@@ -33,8 +22,6 @@ void reportFault(Show& show, Display& display, const std::string& line, bool pro
 }
 
 }  // namespace
-
-std::span<const DemoEntry> showDemos() { return kDemos; }
 
 ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
                         std::span<const DemoEntry> demos) {

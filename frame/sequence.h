@@ -19,18 +19,17 @@ struct ShowResult {
   std::string faultLine;  // the fault's message and place, as printed on the screen
 };
 
+// One demonstration as the sequence runs it; the list itself comes from above
+// the frame (demos/demos.h holds the show's).
 struct DemoEntry {
   const char* name;
   void (*run)(Show&);
 };
 
-// The seven demonstrations, in the order of the show.
-std::span<const DemoEntry> showDemos();
-
-// Runs the demonstrations, the final pause and the end of the program.
-// `promptOnFault` asks for a key after a fault (only when neither standard input
-// nor standard output is redirected).
+// Runs the demonstrations in the order given, the final pause and the end of the
+// program. `promptOnFault` asks for a key after a fault (only when neither standard
+// input nor standard output is redirected).
 ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
-                        std::span<const DemoEntry> demos = showDemos());
+                        std::span<const DemoEntry> demos);
 
 }  // namespace mg
