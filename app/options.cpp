@@ -43,6 +43,28 @@ struct BadOption {
   std::string given;
 };
 
+// An option for a part this build was configured without gets, instead of a
+// meaning, the line that says so.
+struct PartOption {
+  bool built;
+  const char* option;
+  const char* cannot;
+};
+constexpr PartOption kPartOptions[] = {
+    {MATHGALLERY_HAS_WINDOW, "--window", "open a window (built with MATHGALLERY_WINDOW=OFF)"},
+    {MATHGALLERY_HAS_TERMINAL, "--terminal",
+     "play in the terminal (built with MATHGALLERY_TERMINAL=OFF)"},
+    {MATHGALLERY_HAS_RECORDER, "--record", "record (built with MATHGALLERY_RECORDER=OFF)"},
+    {MATHGALLERY_HAS_RECORDER, "--record-from", "record (built with MATHGALLERY_RECORDER=OFF)"},
+    {MATHGALLERY_HAS_RECORDER, "--record-to", "record (built with MATHGALLERY_RECORDER=OFF)"},
+};
+
+const PartOption* optionOfAMissingPart(const CLI::App& app) {
+  for (const PartOption& p : kPartOptions)
+    if (!p.built && app.count(p.option)) return &p;
+  return nullptr;
+}
+
 void complain(const BadOption& bad) {
   std::cerr << "mathgallery: " << bad.option << ": expected " << bad.accepted << ", got '"
             << bad.given << "'\n";
@@ -115,6 +137,12 @@ ParseResult parseOptions(int argc, char** argv) {
     std::string message = e.what();
     std::replace(message.begin(), message.end(), '\n', ' ');
     std::cerr << "mathgallery: " << message << " (see --help for the options)\n";
+    return {std::nullopt, 2};
+  }
+
+  if (const PartOption* missing = optionOfAMissingPart(app)) {
+    std::cerr << "mathgallery: " << missing->option << ": this build cannot " << missing->cannot
+              << "\n";
     return {std::nullopt, 2};
   }
 
