@@ -26,6 +26,9 @@ struct ProgramRun {
   std::string err;
 };
 
+// The program as a command, behind its emulator in a cross build.
+const std::string kProgram = std::string(MATHGALLERY_RUNNER) + MATHGALLERY_BINARY;
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -54,8 +57,8 @@ class ProgramTest : public ::testing::Test {
   // Runs the program with standard input and output redirected.
   ProgramRun run(const std::string& arguments) {
     const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const std::string command = std::string(MATHGALLERY_BINARY) + " " + arguments + " >" +
-                                out.string() + " 2>" + err.string() + " </dev/null";
+    const std::string command =
+        kProgram + " " + arguments + " >" + out.string() + " 2>" + err.string() + " </dev/null";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
   }
@@ -135,6 +138,8 @@ TEST_F(ProgramTest, BadOptionsGetOneLineAndStatusTwo) {
       {"--headless --terminal", "--terminal"},
   };
   for (const auto& c : cases) {
+    // A build without the recorder refuses these for that (the next test).
+    if (!MATHGALLERY_HAS_RECORDER && std::string(c.arguments).find("--record") == 0) continue;
     const ProgramRun r = run(std::string(c.arguments) + " --headless --trace " + trace);
     EXPECT_EQ(r.status, 2) << c.arguments;
     EXPECT_EQ(lines(r.err).size(), 1u) << c.arguments << ": " << r.err;
@@ -153,6 +158,36 @@ TEST_F(ProgramTest, BadOptionsGetOneLineAndStatusTwo) {
     EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
     EXPECT_EQ(r.out, "") << arguments;
   }
+}
+
+// A build configured without the window, the terminal or the recorder refuses their
+// options as it refuses a bad one: one line naming the option, status 2, nothing run.
+TEST_F(ProgramTest, OptionsOfAPartLeftOutOfTheBuildAreRefused) {
+  struct PartCase {
+    bool built;
+    std::string arguments;
+    const char* option;
+  };
+  const std::string trace = (dir_ / "never.txt").string();
+  const PartCase cases[] = {
+      {MATHGALLERY_HAS_WINDOW, "--window 960x720", "--window"},
+      {MATHGALLERY_HAS_TERMINAL, "--terminal", "--terminal"},
+      {MATHGALLERY_HAS_RECORDER, "--record " + (dir_ / "show.gif").string(), "--record"},
+      {MATHGALLERY_HAS_RECORDER, "--headless --record-to 3", "--record-to"},
+  };
+  int refused = 0;
+  for (const PartCase& c : cases) {
+    if (c.built) continue;
+    ++refused;
+    const ProgramRun r = run(c.arguments + " --count-ns 0 --trace " + trace);
+    EXPECT_EQ(r.status, 2) << c.arguments;
+    EXPECT_EQ(r.err.rfind(std::string("mathgallery: ") + c.option + ": this build cannot ", 0), 0u)
+        << r.err;
+    EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+    EXPECT_FALSE(fs::exists(trace)) << c.arguments;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "show.gif"));
+  if (refused == 0) GTEST_SKIP() << "this build has every part";
 }
 
 TEST_F(ProgramTest, HelpAndVersion) {
@@ -219,8 +254,9 @@ TEST_F(ProgramTest, StopSignalsEndTheShowWithTheConventionalStatus) {
       const int nullFd = ::open("/dev/null", O_RDWR);
       dup2(nullFd, STDIN_FILENO);
       dup2(nullFd, STDOUT_FILENO);
-      execl(MATHGALLERY_BINARY, MATHGALLERY_BINARY, "--headless", "--count-ns", "200",
-            "--snapshots", shots.c_str(), static_cast<char*>(nullptr));
+      const std::string command =
+          "exec " + kProgram + " --headless --count-ns 200 --snapshots " + shots.string();
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(99);
     }
     usleep(700000);  // into the show, past its first snapshots
