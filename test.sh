@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite.
+# Sets up, builds everything (the release preset, into build/) and runs the whole
+# test suite through CTest. Arguments go to ctest, for instance: ./test.sh -LE slow
 source "$(dirname "$0")/tools/setup.sh"
-install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-build_mathgallery
-ctest --test-dir "$MATHGALLERY_BUILD" --output-on-failure --parallel "$(nproc)"
+install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+build_preset release
+cd "$MATHGALLERY_ROOT"
+ctest --preset release --parallel "$(nproc)" "$@"

@@ -234,8 +234,6 @@ class Listener : public mg::ShowObserver {
 #define NO_COVERAGE __attribute__((no_sanitize("address", "undefined")))
 #endif
 
-constexpr int kBandBytesPerColumn = mg::kCellSize * mg::kCellSize;
-
 // The screen as it was before an operation. Kept from step to step, so copying it
 // allocates nothing once the buffers have grown.
 struct State {
