@@ -20,14 +20,14 @@ Double ScaledQuotient(Double cofactor, Double d) {
 
 void AppendEigenvector(EigenvectorTable& table, const Matrix3& a, Double lambda) {
   Matrix3 b = a;
-  b.m11 = asDouble(Ext(a.m11) - lambda);
-  b.m22 = asDouble(Ext(a.m22) - lambda);
-  b.m33 = asDouble(Ext(a.m33) - lambda + kCornerThird);
+  b(1, 1) = asDouble(Ext(a(1, 1)) - lambda);
+  b(2, 2) = asDouble(Ext(a(2, 2)) - lambda);
+  b(3, 3) = asDouble(Ext(a(3, 3)) - lambda + kCornerThird);
   const Double d = Det3(b);
   // Cofactors of B's third row.
-  const Double c31 = asDouble(Ext(b.m12) * b.m23 - Ext(b.m13) * b.m22);
-  const Double c32 = asDouble(-(Ext(b.m11) * b.m23 - Ext(b.m13) * b.m21));
-  const Double c33 = asDouble(Ext(b.m11) * b.m22 - Ext(b.m12) * b.m21);
+  const Double c31 = asDouble(Ext(b(1, 2)) * b(2, 3) - Ext(b(1, 3)) * b(2, 2));
+  const Double c32 = asDouble(-(Ext(b(1, 1)) * b(2, 3) - Ext(b(1, 3)) * b(2, 1)));
+  const Double c33 = asDouble(Ext(b(1, 1)) * b(2, 2) - Ext(b(1, 2)) * b(2, 1));
   Append(table, ScaledQuotient(c31, d));
   Append(table, ScaledQuotient(c32, d));
   Append(table, ScaledQuotient(c33, d));

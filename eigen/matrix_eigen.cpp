@@ -9,15 +9,15 @@ namespace mg {
 Matrix3 DrawMatrix(Numerics& numerics) {
   auto draw = [&] { return asDouble(Ext(numerics.Rnd()) * 10.0f); };
   Matrix3 a;
-  a.m11 = draw();
-  a.m21 = draw();
-  a.m31 = draw();
-  a.m12 = draw();
-  a.m22 = draw();
-  a.m32 = draw();
-  a.m13 = draw();
-  a.m23 = draw();
-  a.m33 = draw();
+  a(1, 1) = draw();
+  a(2, 1) = draw();
+  a(3, 1) = draw();
+  a(1, 2) = draw();
+  a(2, 2) = draw();
+  a(3, 2) = draw();
+  a(1, 3) = draw();
+  a(2, 3) = draw();
+  a(3, 3) = draw();
   return a;
 }
 
@@ -72,9 +72,9 @@ void MatrixEigenDemo(Show& show) {
   screen.SetMode(0);
   screen.PrintText("matrix is", Separator::NewLine);
   const Matrix3 a = DrawMatrix(numerics);
-  PrintRow(screen, a.m11, a.m12, a.m13);
-  PrintRow(screen, a.m21, a.m22, a.m23);
-  PrintRow(screen, a.m31, a.m32, a.m33);
+  PrintRow(screen, a(1, 1), a(1, 2), a(1, 3));
+  PrintRow(screen, a(2, 1), a(2, 2), a(2, 3));
+  PrintRow(screen, a(3, 1), a(3, 2), a(3, 3));
   show.Pause(100000);
 
   const QrResult eigenvalues = QrIteration(a);
@@ -124,9 +124,9 @@ void MatrixEigenDemo(Show& show) {
   screen.PrintText("x+", Separator::Semicolon);
   screen.PrintNumber(fit.c0, Separator::NewLine);
   screen.PrintText("again", Separator::Zone);
-  for (Double entry : {a.m11, a.m12, a.m13, a.m21, a.m22, a.m23, a.m31, a.m32})
+  for (Double entry : {a(1, 1), a(1, 2), a(1, 3), a(2, 1), a(2, 2), a(2, 3), a(3, 1), a(3, 2)})
     screen.PrintNumber(entry, Separator::Zone);
-  screen.PrintNumber(a.m33, Separator::NewLine);
+  screen.PrintNumber(a(3, 3), Separator::NewLine);
 }
 
 }  // namespace mg

@@ -48,11 +48,11 @@ QrResult QrIteration(const Matrix3& a) {
   Matrix3 p;  // zero until the first update
   Double n = 0;
   for (;;) {
-    const Double mu = w.m33;
+    const Double mu = w(3, 3);
     // The columns of W - mu*I; q1, q2, q3 replace them in place.
-    Vec3 s1{asDouble(Ext(w.m11) - mu), w.m21, w.m31};
-    Vec3 s2{w.m12, asDouble(Ext(w.m22) - mu), w.m32};
-    Vec3 s3{w.m13, w.m23, asDouble(Ext(w.m33) - mu)};
+    Vec3 s1{asDouble(Ext(w(1, 1)) - mu), w(2, 1), w(3, 1)};
+    Vec3 s2{w(1, 2), asDouble(Ext(w(2, 2)) - mu), w(3, 2)};
+    Vec3 s3{w(1, 3), w(2, 3), asDouble(Ext(w(3, 3)) - mu)};
 
     const Double r11 = Norm(s1);
     DivideBy(s1, r11);
@@ -77,24 +77,24 @@ QrResult QrIteration(const Matrix3& a) {
       DivideBy(s3, r33);
       const Vec3& q3 = s3;
       // P = R*Q + mu*I.
-      p.m11 = asDouble(Ext(r11) * q1.x + Ext(r12) * q1.y + Ext(r13) * q1.z + mu);
-      p.m12 = asDouble(Ext(r11) * q2.x + Ext(r12) * q2.y + Ext(r13) * q2.z);
-      p.m13 = asDouble(Ext(r11) * q3.x + Ext(r12) * q3.y + Ext(r13) * q3.z);
-      p.m21 = asDouble(Ext(r22) * q1.y + Ext(r23) * q1.z);
-      p.m22 = asDouble(Ext(r22) * q2.y + Ext(r23) * q2.z + mu);
-      p.m23 = asDouble(Ext(r22) * q3.y + Ext(r23) * q3.z);
-      p.m31 = asDouble(Ext(r33) * q1.z);
-      p.m32 = asDouble(Ext(r33) * q2.z);
-      p.m33 = asDouble(Ext(r33) * q3.z + mu);
+      p(1, 1) = asDouble(Ext(r11) * q1.x + Ext(r12) * q1.y + Ext(r13) * q1.z + mu);
+      p(1, 2) = asDouble(Ext(r11) * q2.x + Ext(r12) * q2.y + Ext(r13) * q2.z);
+      p(1, 3) = asDouble(Ext(r11) * q3.x + Ext(r12) * q3.y + Ext(r13) * q3.z);
+      p(2, 1) = asDouble(Ext(r22) * q1.y + Ext(r23) * q1.z);
+      p(2, 2) = asDouble(Ext(r22) * q2.y + Ext(r23) * q2.z + mu);
+      p(2, 3) = asDouble(Ext(r22) * q3.y + Ext(r23) * q3.z);
+      p(3, 1) = asDouble(Ext(r33) * q1.z);
+      p(3, 2) = asDouble(Ext(r33) * q2.z);
+      p(3, 3) = asDouble(Ext(r33) * q3.z + mu);
       w = p;
       n = asDouble(Ext(n) + 1.0);
       ++result.updates;
     }
     if (n >= kUpdateBound) break;
   }
-  result.lambda1 = p.m11;
-  result.lambda2 = p.m22;
-  result.lambda3 = p.m33;
+  result.lambda1 = p(1, 1);
+  result.lambda2 = p(2, 2);
+  result.lambda3 = p(3, 3);
   result.n = n;
   return result;
 }

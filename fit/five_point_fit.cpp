@@ -13,18 +13,6 @@ constexpr Double x3 = 3.0;
 constexpr Double x4 = 4.0;
 constexpr Double x5 = 5.0;
 
-// Fills MinorBuffer with FitMatrix less row r and column c, the remaining rows and
-// columns keeping their order.
-void fillMinor(Matrix4& MinorBuffer, const Matrix5& FitMatrix, int r, int c) {
-  for (int i = 1; i <= 4; ++i) {
-    const int rowOfA = i < r ? i : i + 1;
-    for (int j = 1; j <= 4; ++j) {
-      const int columnOfA = j < c ? j : j + 1;
-      MinorBuffer(i, j) = FitMatrix(rowOfA, columnOfA);
-    }
-  }
-}
-
 // One entry of adj(A) b / D, from the cofactors of column c: each term is a
 // cofactor times its right-hand side divided by D, and the five terms are added
 // in extended precision and rounded once.
@@ -101,7 +89,7 @@ Cofactors cofactorsOf(const Matrix5& FitMatrix) {
   const Matrix5& A = FitMatrix;
   Matrix4 MinorBuffer;
   const auto minor = [&](int r, int c) {
-    fillMinor(MinorBuffer, A, r, c);
+    MinorBuffer = WithoutRowAndColumn(A, r, c);
     return Det4(MinorBuffer);
   };
 
