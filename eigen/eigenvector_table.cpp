@@ -1,5 +1,6 @@
 #include "eigen/eigenvector_table.h"
 
+#include "eigen/det3.h"
 #include "frame/numerics.h"
 
 namespace mg {

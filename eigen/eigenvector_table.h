@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "eigen/det3.h"
 #include "frame/arith.h"
+#include "frame/matrix.h"
 
 namespace mg {
 
