@@ -25,63 +25,14 @@ std::array<Single, 1026> CurveY4{};
 std::array<Single, 1026> CurveX5{};
 std::array<Single, 1026> CurveY5{};
 
-// The element at a subscript rounded to the nearest integer; a subscript outside the
-// array throws rather than reading or writing past it.
+// Defined after the demonstration.
 template <std::size_t Size>
-Single& At(std::array<Single, Size>& array, Ext subscript) {
-  return array.at(static_cast<std::size_t>(RoundToInteger(subscript)));
-}
-
-// Builds iteration n into (toX, toY) from iteration n - 1 in (fromX, fromY), which has
-// `points` points, drawing each segment as soon as its end point is known.
-// `colourBefore(quarter, i)` gives the colour to set before segment i, if any;
-// `pauseAfter(quarter)` the pause after it, 0 for none.
+Single& At(std::array<Single, Size>& array, Ext subscript);
 template <std::size_t FromSize, std::size_t ToSize, class ColourRule, class PauseRule>
 void BuildAndDrawIteration(Show& show, std::array<Single, FromSize>& fromX,
                            std::array<Single, FromSize>& fromY, std::array<Single, ToSize>& toX,
                            std::array<Single, ToSize>& toY, Single points, ColourRule colourBefore,
-                           PauseRule pauseAfter) {
-  Screen& screen = show.screen;
-  for (int quarter = 1; quarter <= 4; ++quarter) {
-    // Quarter k fills i = 2 + (k - 1) P to 1 + k P from points 2 to 1 + P.
-    const Ext shift = Ext(quarter - 1) * points;
-    const Single first = asSingle(Ext(2.0f) + shift);
-    const Single last = asSingle(Ext(1.0f) + shift + points);
-    for (Single i = first; i <= last; i = asSingle(Ext(i) + 1.0f)) {
-      if (const std::optional<Ext> colour = colourBefore(quarter, i)) {
-        screen.SetColour(RoundToInteger(*colour));
-      }
-      const Single x = At(fromX, Ext(i) - shift);
-      const Single y = At(fromY, Ext(i) - shift);
-      Single& newX = At(toX, i);
-      Single& newY = At(toY, i);
-      switch (quarter) {
-        case 1:  // lower left, mirrored in the diagonal y = x
-          newX = asSingle(Ext(y) / 2.0f - 0.5f);
-          newY = asSingle(Ext(x) / 2.0f - 0.5f);
-          break;
-        case 2:  // upper left
-          newX = asSingle(Ext(x) / 2.0f - 0.5f);
-          newY = asSingle(Ext(y) / 2.0f + 0.5f);
-          break;
-        case 3:  // upper right
-          newX = asSingle(Ext(x) / 2.0f + 0.5f);
-          newY = asSingle(Ext(y) / 2.0f + 0.5f);
-          break;
-        default:  // lower right, mirrored in the diagonal y = -x
-          newX = asSingle(-Ext(y) / 2.0f + 0.5f);
-          newY = asSingle(-Ext(x) / 2.0f - 0.5f);
-          break;
-      }
-      toX[1] = toX[2];
-      toY[1] = toY[2];
-      screen.DrawLine(At(toX, Ext(i) - 1.0f), At(toY, Ext(i) - 1.0f), At(toX, i), At(toY, i));
-      if (const long count = pauseAfter(quarter); count > 0) {
-        show.carry.pauseCounter = show.Pause(count);
-      }
-    }
-  }
-}
+                           PauseRule pauseAfter);
 
 }  // namespace
 
@@ -178,5 +129,67 @@ void HilbertCurveDemo(Show& show) {
                         [](int quarter) { return quarter == 4 ? 2000L : 0L; });
   pauseCounter = show.Pause(1000000);
 }
+
+namespace {
+
+// The element at a subscript rounded to the nearest integer; a subscript outside the
+// array throws rather than reading or writing past it.
+template <std::size_t Size>
+Single& At(std::array<Single, Size>& array, Ext subscript) {
+  return array.at(static_cast<std::size_t>(RoundToInteger(subscript)));
+}
+
+// Builds iteration n into (toX, toY) from iteration n - 1 in (fromX, fromY), which has
+// `points` points, drawing each segment as soon as its end point is known.
+// `colourBefore(quarter, i)` gives the colour to set before segment i, if any;
+// `pauseAfter(quarter)` the pause after it, 0 for none.
+template <std::size_t FromSize, std::size_t ToSize, class ColourRule, class PauseRule>
+void BuildAndDrawIteration(Show& show, std::array<Single, FromSize>& fromX,
+                           std::array<Single, FromSize>& fromY, std::array<Single, ToSize>& toX,
+                           std::array<Single, ToSize>& toY, Single points, ColourRule colourBefore,
+                           PauseRule pauseAfter) {
+  Screen& screen = show.screen;
+  for (int quarter = 1; quarter <= 4; ++quarter) {
+    // Quarter k fills i = 2 + (k - 1) P to 1 + k P from points 2 to 1 + P.
+    const Ext shift = Ext(quarter - 1) * points;
+    const Single first = asSingle(Ext(2.0f) + shift);
+    const Single last = asSingle(Ext(1.0f) + shift + points);
+    for (Single i = first; i <= last; i = asSingle(Ext(i) + 1.0f)) {
+      if (const std::optional<Ext> colour = colourBefore(quarter, i)) {
+        screen.SetColour(RoundToInteger(*colour));
+      }
+      const Single x = At(fromX, Ext(i) - shift);
+      const Single y = At(fromY, Ext(i) - shift);
+      Single& newX = At(toX, i);
+      Single& newY = At(toY, i);
+      switch (quarter) {
+        case 1:  // lower left, mirrored in the diagonal y = x
+          newX = asSingle(Ext(y) / 2.0f - 0.5f);
+          newY = asSingle(Ext(x) / 2.0f - 0.5f);
+          break;
+        case 2:  // upper left
+          newX = asSingle(Ext(x) / 2.0f - 0.5f);
+          newY = asSingle(Ext(y) / 2.0f + 0.5f);
+          break;
+        case 3:  // upper right
+          newX = asSingle(Ext(x) / 2.0f + 0.5f);
+          newY = asSingle(Ext(y) / 2.0f + 0.5f);
+          break;
+        default:  // lower right, mirrored in the diagonal y = -x
+          newX = asSingle(-Ext(y) / 2.0f + 0.5f);
+          newY = asSingle(-Ext(x) / 2.0f - 0.5f);
+          break;
+      }
+      toX[1] = toX[2];
+      toY[1] = toY[2];
+      screen.DrawLine(At(toX, Ext(i) - 1.0f), At(toY, Ext(i) - 1.0f), At(toX, i), At(toY, i));
+      if (const long count = pauseAfter(quarter); count > 0) {
+        show.carry.pauseCounter = show.Pause(count);
+      }
+    }
+  }
+}
+
+}  // namespace
 
 }  // namespace mg

@@ -5,29 +5,11 @@
 namespace mg {
 namespace {
 
-// The value of the minor of N without row `row` and column `column`.
-Double MinorValueOf(const Matrix4& n, int row, int column) {
-  return MinorValue(WithoutRowAndColumn(n, row, column));
-}
-
-// Sum over k = 1..5 of xk^m * yk, or of xk^m alone; left to right.
-Ext PowerSum(const std::array<Double, 6>& x, Double m) {
-  return Power(x[1], m) + Power(x[2], m) + Power(x[3], m) + Power(x[4], m) + Power(x[5], m);
-}
-
-Ext WeightedSum(const std::array<Double, 6>& x, Double m, const std::array<Double, 6>& y) {
-  return Power(x[1], m) * y[1] + Power(x[2], m) * y[2] + Power(x[3], m) * y[3] +
-         Power(x[4], m) * y[4] + Power(x[5], m) * y[5];
-}
+Double MinorValueOf(const Matrix4& n, int row, int column);
+Ext PowerSum(const std::array<Double, 6>& x, Double m);
+Ext WeightedSum(const std::array<Double, 6>& x, Double m, const std::array<Double, 6>& y);
 
 }  // namespace
-
-Double MinorValue(const Matrix3& m) {
-  const Double t1 = asDouble((Ext(m(2, 2)) * m(3, 3) - Ext(m(3, 2)) * m(2, 3)) * m(1, 1));
-  const Double t2 = asDouble((Ext(m(1, 2)) * m(3, 3) - Ext(m(3, 2)) * m(1, 3)) * m(2, 1));
-  const Double t3 = asDouble((Ext(m(1, 2)) * m(2, 3) - Ext(m(2, 2)) * m(1, 3)) * m(3, 1));
-  return asDouble(Ext(t1) - t2 + t3);
-}
 
 CubicFit CubicRefit(const std::array<Double, 6>& y) {
   CubicFit fit;
@@ -75,5 +57,31 @@ CubicFit CubicRefit(const std::array<Double, 6>& y) {
   fit.c3 = coefficient(4);
   return fit;
 }
+
+Double MinorValue(const Matrix3& m) {
+  const Double t1 = asDouble((Ext(m(2, 2)) * m(3, 3) - Ext(m(3, 2)) * m(2, 3)) * m(1, 1));
+  const Double t2 = asDouble((Ext(m(1, 2)) * m(3, 3) - Ext(m(3, 2)) * m(1, 3)) * m(2, 1));
+  const Double t3 = asDouble((Ext(m(1, 2)) * m(2, 3) - Ext(m(2, 2)) * m(1, 3)) * m(3, 1));
+  return asDouble(Ext(t1) - t2 + t3);
+}
+
+namespace {
+
+// The value of the minor of N without row `row` and column `column`.
+Double MinorValueOf(const Matrix4& n, int row, int column) {
+  return MinorValue(WithoutRowAndColumn(n, row, column));
+}
+
+// Sum over k = 1..5 of xk^m * yk, or of xk^m alone; left to right.
+Ext PowerSum(const std::array<Double, 6>& x, Double m) {
+  return Power(x[1], m) + Power(x[2], m) + Power(x[3], m) + Power(x[4], m) + Power(x[5], m);
+}
+
+Ext WeightedSum(const std::array<Double, 6>& x, Double m, const std::array<Double, 6>& y) {
+  return Power(x[1], m) * y[1] + Power(x[2], m) * y[2] + Power(x[3], m) * y[3] +
+         Power(x[4], m) * y[4] + Power(x[5], m) * y[5];
+}
+
+}  // namespace
 
 }  // namespace mg

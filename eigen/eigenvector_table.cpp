@@ -6,16 +6,8 @@
 namespace mg {
 namespace {
 
-void Append(EigenvectorTable& table, Double entry) {
-  table.f = asDouble(Ext(table.f) + 1.0);
-  table.t[RoundToInteger(table.f)] = entry;
-}
-
-// (C / d) * c with the quotient stored first: it is a variable of its own.
-Double ScaledQuotient(Double cofactor, Double d) {
-  const Double quotient = asDouble(Ext(cofactor) / d);
-  return asDouble(Ext(quotient) * kCornerThird);
-}
+void Append(EigenvectorTable& table, Double entry);
+Double ScaledQuotient(Double cofactor, Double d);
 
 }  // namespace
 
@@ -33,5 +25,20 @@ void AppendEigenvector(EigenvectorTable& table, const Matrix3& a, Double lambda)
   Append(table, ScaledQuotient(c32, d));
   Append(table, ScaledQuotient(c33, d));
 }
+
+namespace {
+
+void Append(EigenvectorTable& table, Double entry) {
+  table.f = asDouble(Ext(table.f) + 1.0);
+  table.t[RoundToInteger(table.f)] = entry;
+}
+
+// (C / d) * c with the quotient stored first: it is a variable of its own.
+Double ScaledQuotient(Double cofactor, Double d) {
+  const Double quotient = asDouble(Ext(cofactor) / d);
+  return asDouble(Ext(quotient) * kCornerThird);
+}
+
+}  // namespace
 
 }  // namespace mg

@@ -6,45 +6,9 @@
 
 namespace mg {
 
-Matrix3 DrawMatrix(Numerics& numerics) {
-  auto draw = [&] { return asDouble(Ext(numerics.Rnd()) * 10.0f); };
-  Matrix3 a;
-  a(1, 1) = draw();
-  a(2, 1) = draw();
-  a(3, 1) = draw();
-  a(1, 2) = draw();
-  a(2, 2) = draw();
-  a(3, 2) = draw();
-  a(1, 3) = draw();
-  a(2, 3) = draw();
-  a(3, 3) = draw();
-  return a;
-}
-
-EigenvectorTable EigenvectorsOf(const Matrix3& a, const QrResult& eigenvalues) {
-  EigenvectorTable table;
-  AppendEigenvector(table, a, eigenvalues.lambda1);
-  AppendEigenvector(table, a, eigenvalues.lambda2);
-  AppendEigenvector(table, a, eigenvalues.lambda3);
-  return table;
-}
-
-std::array<Double, 6> SampleCharPoly(const Matrix3& a) {
-  std::array<Double, 6> y{};
-  for (Double x = 5; x <= 25.0; x = asDouble(Ext(x) + 5.0)) {
-    const Double p = CharPoly(a, x);
-    y[RoundToInteger(Ext(x) / 5.0)] = p;
-  }
-  return y;
-}
-
 namespace {
 
-void PrintRow(Screen& screen, Double first, Double second, Double third) {
-  screen.PrintNumber(first, Separator::Zone);
-  screen.PrintNumber(second, Separator::Zone);
-  screen.PrintNumber(third, Separator::NewLine);
-}
+void PrintRow(Screen& screen, Double first, Double second, Double third);
 
 }  // namespace
 
@@ -128,5 +92,47 @@ void MatrixEigenDemo(Show& show) {
     screen.PrintNumber(entry, Separator::Zone);
   screen.PrintNumber(a(3, 3), Separator::NewLine);
 }
+
+Matrix3 DrawMatrix(Numerics& numerics) {
+  auto draw = [&] { return asDouble(Ext(numerics.Rnd()) * 10.0f); };
+  Matrix3 a;
+  a(1, 1) = draw();
+  a(2, 1) = draw();
+  a(3, 1) = draw();
+  a(1, 2) = draw();
+  a(2, 2) = draw();
+  a(3, 2) = draw();
+  a(1, 3) = draw();
+  a(2, 3) = draw();
+  a(3, 3) = draw();
+  return a;
+}
+
+EigenvectorTable EigenvectorsOf(const Matrix3& a, const QrResult& eigenvalues) {
+  EigenvectorTable table;
+  AppendEigenvector(table, a, eigenvalues.lambda1);
+  AppendEigenvector(table, a, eigenvalues.lambda2);
+  AppendEigenvector(table, a, eigenvalues.lambda3);
+  return table;
+}
+
+std::array<Double, 6> SampleCharPoly(const Matrix3& a) {
+  std::array<Double, 6> y{};
+  for (Double x = 5; x <= 25.0; x = asDouble(Ext(x) + 5.0)) {
+    const Double p = CharPoly(a, x);
+    y[RoundToInteger(Ext(x) / 5.0)] = p;
+  }
+  return y;
+}
+
+namespace {
+
+void PrintRow(Screen& screen, Double first, Double second, Double third) {
+  screen.PrintNumber(first, Separator::Zone);
+  screen.PrintNumber(second, Separator::Zone);
+  screen.PrintNumber(third, Separator::NewLine);
+}
+
+}  // namespace
 
 }  // namespace mg

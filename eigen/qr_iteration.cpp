@@ -17,28 +17,10 @@ constexpr Double kThreshold = 5e-16;
 constexpr Double kUpdateBound = 99;
 constexpr Double kStop = 100;
 
-// (vx^2 + vy^2 + vz^2)^0.5, squares and root through Power.
-Double Norm(const Vec3& v) {
-  return asDouble(Power(Power(v.x, 2.0) + Power(v.y, 2.0) + Power(v.z, 2.0), 0.5));
-}
-
-Double Dot(const Vec3& u, const Vec3& v) {
-  return asDouble(Ext(u.x) * v.x + Ext(u.y) * v.y + Ext(u.z) * v.z);
-}
-
-// Normalises v in place; its length r may be zero, and then the division faults.
-void DivideBy(Vec3& v, Double r) {
-  v.x = asDouble(Ext(v.x) / r);
-  v.y = asDouble(Ext(v.y) / r);
-  v.z = asDouble(Ext(v.z) / r);
-}
-
-// v = v - r*q, entry by entry.
-void SubtractMultiple(Vec3& v, Double r, const Vec3& q) {
-  v.x = asDouble(Ext(v.x) - Ext(r) * q.x);
-  v.y = asDouble(Ext(v.y) - Ext(r) * q.y);
-  v.z = asDouble(Ext(v.z) - Ext(r) * q.z);
-}
+Double Norm(const Vec3& v);
+Double Dot(const Vec3& u, const Vec3& v);
+void DivideBy(Vec3& v, Double r);
+void SubtractMultiple(Vec3& v, Double r, const Vec3& q);
 
 }  // namespace
 
@@ -98,5 +80,32 @@ QrResult QrIteration(const Matrix3& a) {
   result.n = n;
   return result;
 }
+
+namespace {
+
+// (vx^2 + vy^2 + vz^2)^0.5, squares and root through Power.
+Double Norm(const Vec3& v) {
+  return asDouble(Power(Power(v.x, 2.0) + Power(v.y, 2.0) + Power(v.z, 2.0), 0.5));
+}
+
+Double Dot(const Vec3& u, const Vec3& v) {
+  return asDouble(Ext(u.x) * v.x + Ext(u.y) * v.y + Ext(u.z) * v.z);
+}
+
+// Normalises v in place; its length r may be zero, and then the division faults.
+void DivideBy(Vec3& v, Double r) {
+  v.x = asDouble(Ext(v.x) / r);
+  v.y = asDouble(Ext(v.y) / r);
+  v.z = asDouble(Ext(v.z) / r);
+}
+
+// v = v - r*q, entry by entry.
+void SubtractMultiple(Vec3& v, Double r, const Vec3& q) {
+  v.x = asDouble(Ext(v.x) - Ext(r) * q.x);
+  v.y = asDouble(Ext(v.y) - Ext(r) * q.y);
+  v.z = asDouble(Ext(v.z) - Ext(r) * q.z);
+}
+
+}  // namespace
 
 }  // namespace mg

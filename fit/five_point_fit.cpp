@@ -3,6 +3,34 @@
 #include "frame/demos.h"
 
 namespace mg {
+
+void FivePointFitDemo(Show& show) {
+  using namespace fivepoint;
+  Screen& screen = show.screen;
+  Numerics& numerics = show.numerics;
+
+  screen.ClearScreen();
+  screen.SetMode(1);
+  screen.SetWorldWindow(-10, 10, 10, -10);
+  screen.ClearScreen();
+
+  // Five random points at x = 1 to 5.
+  numerics.Randomize(asDouble(Ext(numerics.Timer()) / 100.0f));
+  const Ordinates y = drawOrdinates(numerics);
+  printOrdinates(screen, y);
+  drawAxesAndPoints(screen, y);
+  show.Pause(1000000);
+
+  // The polynomial of degree 4 through them, from the normal equations.
+  const FitCoefficients a = solveFit(y);
+
+  // Its curve over the points, and its equation.
+  plotFittedCurve(screen, a);
+  screen.PrintText("Equation of line fitting these five plots is", Separator::NewLine);
+  printEquation(screen, a);
+  show.Pause(2000000);
+}
+
 namespace fivepoint {
 namespace {
 
@@ -170,32 +198,4 @@ void printEquation(Screen& screen, const FitCoefficients& a) {
 }
 
 }  // namespace fivepoint
-
-void FivePointFitDemo(Show& show) {
-  using namespace fivepoint;
-  Screen& screen = show.screen;
-  Numerics& numerics = show.numerics;
-
-  screen.ClearScreen();
-  screen.SetMode(1);
-  screen.SetWorldWindow(-10, 10, 10, -10);
-  screen.ClearScreen();
-
-  // Five random points at x = 1 to 5.
-  numerics.Randomize(asDouble(Ext(numerics.Timer()) / 100.0f));
-  const Ordinates y = drawOrdinates(numerics);
-  printOrdinates(screen, y);
-  drawAxesAndPoints(screen, y);
-  show.Pause(1000000);
-
-  // The polynomial of degree 4 through them, from the normal equations.
-  const FitCoefficients a = solveFit(y);
-
-  // Its curve over the points, and its equation.
-  plotFittedCurve(screen, a);
-  screen.PrintText("Equation of line fitting these five plots is", Separator::NewLine);
-  printEquation(screen, a);
-  show.Pause(2000000);
-}
-
 }  // namespace mg
