@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "frame/font.h"
 #include "frame/numerics.h"
 
 namespace mg {

@@ -39,10 +39,6 @@ inline constexpr int kTextAreaRows = 24;
 inline constexpr int kCellSize = 8;
 inline constexpr int kZoneWidth = 14;
 
-// The 8 x 8 glyph of a printable ASCII character: eight rows, bit 7 the leftmost
-// pixel. Characters outside 32..126 show as a blank cell.
-const std::array<std::uint8_t, 8>& glyph(char c);
-
 class Screen {
  public:
   Screen();  // mode 0 with 80 columns, empty and black

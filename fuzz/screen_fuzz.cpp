@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/font.h"
 #include "frame/numerics.h"
 #include "frame/screen.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/font.h"
 #include "tests/show_rig.h"
 
 namespace mg {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/font.h"
+
 namespace mg {
 
 namespace {
