@@ -26,11 +26,11 @@ void CirclePerpendicularDemo(Show& show) {
     screen.PlotPoint(x, Y);
   }
 
-  DrawAngleAndLines(show);
+  drawAngleAndLines(show);
   show.Pause(10000000);
 }
 
-void DrawAngleAndLines(Show& show) {
+void drawAngleAndLines(Show& show) {
   Screen& screen = show.screen;
   // Nothing assigns the angle before this point, so it is still zero when it is handed
   // to Rnd: Rnd(0) returns the value the reseeding has just set, without advancing.

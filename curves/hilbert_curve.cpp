@@ -27,9 +27,9 @@ std::array<Single, 1026> CurveY5{};
 
 // Defined after the demonstration.
 template <std::size_t Size>
-Single& At(std::array<Single, Size>& array, Ext subscript);
+Single& at(std::array<Single, Size>& array, Ext subscript);
 template <std::size_t FromSize, std::size_t ToSize, class ColourRule, class PauseRule>
-void BuildAndDrawIteration(Show& show, std::array<Single, FromSize>& fromX,
+void buildAndDrawIteration(Show& show, std::array<Single, FromSize>& fromX,
                            std::array<Single, FromSize>& fromY, std::array<Single, ToSize>& toX,
                            std::array<Single, ToSize>& toY, Single points, ColourRule colourBefore,
                            PauseRule pauseAfter);
@@ -61,8 +61,8 @@ void HilbertCurveDemo(Show& show) {
   screen.ClearScreen();
   for (Single i = 2; i <= 5; i = asSingle(Ext(i) + 1.0f)) {
     screen.SetColour(RoundToInteger(i));
-    screen.DrawLine(At(CurveX1, Ext(i) - 1.0f), At(CurveY1, Ext(i) - 1.0f), At(CurveX1, i),
-                    At(CurveY1, i));
+    screen.DrawLine(at(CurveX1, Ext(i) - 1.0f), at(CurveY1, Ext(i) - 1.0f), at(CurveX1, i),
+                    at(CurveY1, i));
     pauseCounter = show.Pause(300000);
   }
   pauseCounter = show.Pause(300000);
@@ -71,7 +71,7 @@ void HilbertCurveDemo(Show& show) {
   screen.ClearScreen();
   screen.PrintText("itration 2 to 17 by 4", Separator::NewLine);
   pauseCounter = show.Pause(300000);
-  BuildAndDrawIteration(
+  buildAndDrawIteration(
       show, CurveX1, CurveY1, CurveX2, CurveY2, 4,
       [](int quarter, Single i) -> std::optional<Ext> {
         switch (quarter) {
@@ -92,7 +92,7 @@ void HilbertCurveDemo(Show& show) {
   screen.ClearScreen();
   screen.PrintText("iteration 2 to 65 by 15", Separator::NewLine);
   pauseCounter = show.Pause(300000);
-  BuildAndDrawIteration(
+  buildAndDrawIteration(
       show, CurveX2, CurveY2, CurveX3, CurveY3, 16,
       [](int quarter, Single i) -> std::optional<Ext> {
         switch (quarter) {
@@ -118,14 +118,14 @@ void HilbertCurveDemo(Show& show) {
   screen.ClearScreen();
   screen.PrintText("iteration 2 to 257 by 63", Separator::NewLine);
   pauseCounter = show.Pause(300000);
-  BuildAndDrawIteration(show, CurveX3, CurveY3, CurveX4, CurveY4, 64, randomColour,
+  buildAndDrawIteration(show, CurveX3, CurveY3, CurveX4, CurveY4, 64, randomColour,
                         [](int quarter) { return quarter == 4 ? 20L : 0L; });
   pauseCounter = show.Pause(300000);
 
   screen.ClearScreen();
   screen.PrintText("iteration 2 to 1025 by 255", Separator::NewLine);
   pauseCounter = show.Pause(300000);
-  BuildAndDrawIteration(show, CurveX4, CurveY4, CurveX5, CurveY5, 256, randomColour,
+  buildAndDrawIteration(show, CurveX4, CurveY4, CurveX5, CurveY5, 256, randomColour,
                         [](int quarter) { return quarter == 4 ? 2000L : 0L; });
   pauseCounter = show.Pause(1000000);
 }
@@ -135,7 +135,7 @@ namespace {
 // The element at a subscript rounded to the nearest integer; a subscript outside the
 // array throws rather than reading or writing past it.
 template <std::size_t Size>
-Single& At(std::array<Single, Size>& array, Ext subscript) {
+Single& at(std::array<Single, Size>& array, Ext subscript) {
   return array.at(static_cast<std::size_t>(RoundToInteger(subscript)));
 }
 
@@ -144,7 +144,7 @@ Single& At(std::array<Single, Size>& array, Ext subscript) {
 // `colourBefore(quarter, i)` gives the colour to set before segment i, if any;
 // `pauseAfter(quarter)` the pause after it, 0 for none.
 template <std::size_t FromSize, std::size_t ToSize, class ColourRule, class PauseRule>
-void BuildAndDrawIteration(Show& show, std::array<Single, FromSize>& fromX,
+void buildAndDrawIteration(Show& show, std::array<Single, FromSize>& fromX,
                            std::array<Single, FromSize>& fromY, std::array<Single, ToSize>& toX,
                            std::array<Single, ToSize>& toY, Single points, ColourRule colourBefore,
                            PauseRule pauseAfter) {
@@ -158,10 +158,10 @@ void BuildAndDrawIteration(Show& show, std::array<Single, FromSize>& fromX,
       if (const std::optional<Ext> colour = colourBefore(quarter, i)) {
         screen.SetColour(RoundToInteger(*colour));
       }
-      const Single x = At(fromX, Ext(i) - shift);
-      const Single y = At(fromY, Ext(i) - shift);
-      Single& newX = At(toX, i);
-      Single& newY = At(toY, i);
+      const Single x = at(fromX, Ext(i) - shift);
+      const Single y = at(fromY, Ext(i) - shift);
+      Single& newX = at(toX, i);
+      Single& newY = at(toY, i);
       switch (quarter) {
         case 1:  // lower left, mirrored in the diagonal y = x
           newX = asSingle(Ext(y) / 2.0f - 0.5f);
@@ -182,7 +182,7 @@ void BuildAndDrawIteration(Show& show, std::array<Single, FromSize>& fromX,
       }
       toX[1] = toX[2];
       toY[1] = toY[2];
-      screen.DrawLine(At(toX, Ext(i) - 1.0f), At(toY, Ext(i) - 1.0f), At(toX, i), At(toY, i));
+      screen.DrawLine(at(toX, Ext(i) - 1.0f), at(toY, Ext(i) - 1.0f), at(toX, i), at(toY, i));
       if (const long count = pauseAfter(quarter); count > 0) {
         show.carry.pauseCounter = show.Pause(count);
       }

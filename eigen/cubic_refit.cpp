@@ -5,9 +5,9 @@
 namespace mg {
 namespace {
 
-Double MinorValueOf(const Matrix4& n, int row, int column);
-Ext PowerSum(const std::array<Double, 6>& x, Double m);
-Ext WeightedSum(const std::array<Double, 6>& x, Double m, const std::array<Double, 6>& y);
+Double minorValueOf(const Matrix4& n, int row, int column);
+Ext powerSum(const std::array<Double, 6>& x, Double m);
+Ext weightedSum(const std::array<Double, 6>& x, Double m, const std::array<Double, 6>& y);
 
 }  // namespace
 
@@ -18,7 +18,7 @@ CubicFit CubicRefit(const std::array<Double, 6>& y) {
 
   auto& S = fit.S;
   S[1] = asDouble(Ext(x[1]) + x[2] + x[3] + x[4] + x[5]);
-  for (int m = 2; m <= 6; ++m) S[m] = asDouble(PowerSum(x, m));
+  for (int m = 2; m <= 6; ++m) S[m] = asDouble(powerSum(x, m));
 
   auto& N = fit.N;
   for (int r = 1; r <= 4; ++r)
@@ -28,19 +28,19 @@ CubicFit CubicRefit(const std::array<Double, 6>& y) {
   b[1] = asDouble(Ext(y[1]) + y[2] + y[3] + y[4] + y[5]);
   b[2] = asDouble(Ext(x[1]) * y[1] + Ext(x[2]) * y[2] + Ext(x[3]) * y[3] + Ext(x[4]) * y[4] +
                   Ext(x[5]) * y[5]);
-  b[3] = asDouble(WeightedSum(x, 2.0, y));
-  b[4] = asDouble(WeightedSum(x, 3.0, y));
+  b[3] = asDouble(weightedSum(x, 2.0, y));
+  b[4] = asDouble(weightedSum(x, 3.0, y));
 
   // Expansion along the first column, each product stored before the sum.
-  const Double p1 = asDouble(Ext(N(1, 1)) * MinorValueOf(N, 1, 1));
-  const Double p2 = asDouble(Ext(N(2, 1)) * MinorValueOf(N, 2, 1));
-  const Double p3 = asDouble(Ext(N(3, 1)) * MinorValueOf(N, 3, 1));
-  const Double p4 = asDouble(Ext(N(4, 1)) * MinorValueOf(N, 4, 1));
+  const Double p1 = asDouble(Ext(N(1, 1)) * minorValueOf(N, 1, 1));
+  const Double p2 = asDouble(Ext(N(2, 1)) * minorValueOf(N, 2, 1));
+  const Double p3 = asDouble(Ext(N(3, 1)) * minorValueOf(N, 3, 1));
+  const Double p4 = asDouble(Ext(N(4, 1)) * minorValueOf(N, 4, 1));
   fit.D = asDouble((Ext(p1) - p2) + (Ext(p3) - p4));
 
   for (int i = 1; i <= 4; ++i) {
     for (int j = 1; j <= 4; ++j) {
-      const Double minor = MinorValueOf(N, j, i);
+      const Double minor = minorValueOf(N, j, i);
       const Ext signedMinor = (i + j) % 2 == 0 ? Ext(minor) : -Ext(minor);
       fit.G(i, j) = asDouble(signedMinor / fit.D);
     }
@@ -68,16 +68,16 @@ Double MinorValue(const Matrix3& m) {
 namespace {
 
 // The value of the minor of N without row `row` and column `column`.
-Double MinorValueOf(const Matrix4& n, int row, int column) {
+Double minorValueOf(const Matrix4& n, int row, int column) {
   return MinorValue(WithoutRowAndColumn(n, row, column));
 }
 
 // Sum over k = 1..5 of xk^m * yk, or of xk^m alone; left to right.
-Ext PowerSum(const std::array<Double, 6>& x, Double m) {
+Ext powerSum(const std::array<Double, 6>& x, Double m) {
   return Power(x[1], m) + Power(x[2], m) + Power(x[3], m) + Power(x[4], m) + Power(x[5], m);
 }
 
-Ext WeightedSum(const std::array<Double, 6>& x, Double m, const std::array<Double, 6>& y) {
+Ext weightedSum(const std::array<Double, 6>& x, Double m, const std::array<Double, 6>& y) {
   return Power(x[1], m) * y[1] + Power(x[2], m) * y[2] + Power(x[3], m) * y[3] +
          Power(x[4], m) * y[4] + Power(x[5], m) * y[5];
 }

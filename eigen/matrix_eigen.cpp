@@ -8,7 +8,7 @@ namespace mg {
 
 namespace {
 
-void PrintRow(Screen& screen, Double first, Double second, Double third);
+void printRow(Screen& screen, Double first, Double second, Double third);
 
 }  // namespace
 
@@ -35,24 +35,24 @@ void MatrixEigenDemo(Show& show) {
   screen.SetMode(2);
   screen.SetMode(0);
   screen.PrintText("matrix is", Separator::NewLine);
-  const Matrix3 a = DrawMatrix(numerics);
-  PrintRow(screen, a(1, 1), a(1, 2), a(1, 3));
-  PrintRow(screen, a(2, 1), a(2, 2), a(2, 3));
-  PrintRow(screen, a(3, 1), a(3, 2), a(3, 3));
+  const Matrix3 a = drawMatrix(numerics);
+  printRow(screen, a(1, 1), a(1, 2), a(1, 3));
+  printRow(screen, a(2, 1), a(2, 2), a(2, 3));
+  printRow(screen, a(3, 1), a(3, 2), a(3, 3));
   show.Pause(100000);
 
   const QrResult eigenvalues = QrIteration(a);
   screen.PrintText("eigenvalues are", Separator::NewLine);
-  PrintRow(screen, eigenvalues.lambda1, eigenvalues.lambda2, eigenvalues.lambda3);
+  printRow(screen, eigenvalues.lambda1, eigenvalues.lambda2, eigenvalues.lambda3);
   show.Pause(2000000);
 
   screen.PrintText("eigenvectors are", Separator::NewLine);
-  const EigenvectorTable table = EigenvectorsOf(a, eigenvalues);
+  const EigenvectorTable table = eigenvectorsOf(a, eigenvalues);
   const auto& t = table.t;
   screen.PrintText("EIGENVECTORS BY COLUMN AND EIGENVALUE", Separator::NewLine);
-  PrintRow(screen, t[1], t[4], t[7]);
-  PrintRow(screen, t[2], t[5], t[8]);
-  PrintRow(screen, t[3], t[6], t[9]);
+  printRow(screen, t[1], t[4], t[7]);
+  printRow(screen, t[2], t[5], t[8]);
+  printRow(screen, t[3], t[6], t[9]);
   show.Pause(5000000);
 
   // The characteristic polynomial over x from -25 to just below 25.
@@ -70,7 +70,7 @@ void MatrixEigenDemo(Show& show) {
   show.Pause(1000);
 
   // The cubic refitted from five samples, drawn over the first curve in random colours.
-  const CubicFit fit = CubicRefit(SampleCharPoly(a));
+  const CubicFit fit = CubicRefit(sampleCharPoly(a));
   for (Double u = -25; u <= 25.0; u = asDouble(Ext(u) + 0.05000000074505806)) {
     const Single r = numerics.Rnd();
     screen.SetColour(RoundToInteger(Ext(r) * 10.0f));
@@ -93,7 +93,7 @@ void MatrixEigenDemo(Show& show) {
   screen.PrintNumber(a(3, 3), Separator::NewLine);
 }
 
-Matrix3 DrawMatrix(Numerics& numerics) {
+Matrix3 drawMatrix(Numerics& numerics) {
   auto draw = [&] { return asDouble(Ext(numerics.Rnd()) * 10.0f); };
   Matrix3 a;
   a(1, 1) = draw();
@@ -108,15 +108,15 @@ Matrix3 DrawMatrix(Numerics& numerics) {
   return a;
 }
 
-EigenvectorTable EigenvectorsOf(const Matrix3& a, const QrResult& eigenvalues) {
+EigenvectorTable eigenvectorsOf(const Matrix3& a, const QrResult& eigenvalues) {
   EigenvectorTable table;
-  AppendEigenvector(table, a, eigenvalues.lambda1);
-  AppendEigenvector(table, a, eigenvalues.lambda2);
-  AppendEigenvector(table, a, eigenvalues.lambda3);
+  appendEigenvector(table, a, eigenvalues.lambda1);
+  appendEigenvector(table, a, eigenvalues.lambda2);
+  appendEigenvector(table, a, eigenvalues.lambda3);
   return table;
 }
 
-std::array<Double, 6> SampleCharPoly(const Matrix3& a) {
+std::array<Double, 6> sampleCharPoly(const Matrix3& a) {
   std::array<Double, 6> y{};
   for (Double x = 5; x <= 25.0; x = asDouble(Ext(x) + 5.0)) {
     const Double p = CharPoly(a, x);
@@ -127,7 +127,7 @@ std::array<Double, 6> SampleCharPoly(const Matrix3& a) {
 
 namespace {
 
-void PrintRow(Screen& screen, Double first, Double second, Double third) {
+void printRow(Screen& screen, Double first, Double second, Double third) {
   screen.PrintNumber(first, Separator::Zone);
   screen.PrintNumber(second, Separator::Zone);
   screen.PrintNumber(third, Separator::NewLine);

@@ -68,7 +68,7 @@ TEST(Det3, KeepsItsOwnOrderApartFromTheRefitMinors) {
   Numerics numerics = ClockAtNoon();
   int differing = 0;
   for (int i = 0; i < 1000; ++i) {
-    Matrix3 b = DrawMatrix(numerics);
+    Matrix3 b = drawMatrix(numerics);
     b(1, 1) = asDouble(Ext(b(1, 1)) - 3.3);  // make the terms cancel a little
     EXPECT_EQ(MinorValue(b), Det3(Transpose(b)));
     if (MinorValue(b) != Det3(b)) ++differing;
@@ -136,7 +136,7 @@ TEST(QrIteration, AZeroNormIsADivisionByZero) {
 
 TEST(EigenvectorTable, HoldsTheEigenvectorsScaledToAThirdEntryOfOne) {
   const QrResult qr = QrIteration(kRealEigenvalues);
-  const EigenvectorTable table = EigenvectorsOf(kRealEigenvalues, qr);
+  const EigenvectorTable table = eigenvectorsOf(kRealEigenvalues, qr);
   EXPECT_EQ(table.f, 9);
   const auto& t = table.t;
   // Columns of P over their third entries: (2,1,1), (1,2,1), (1,1,2)/2.
@@ -154,7 +154,7 @@ TEST(EigenvectorTable, RoundsEachQuotientBeforeTheScale) {
   // gives ...1094 (printed .2635393390297109); kept extended it would give
   // 0.263539339029711.
   EigenvectorTable table;
-  AppendEigenvector(table, Matrix3{{{2, 0, 0}, {0, 3, 0}, {0, 0, 5}}}, 4.0685);
+  appendEigenvector(table, Matrix3{{{2, 0, 0}, {0, 3, 0}, {0, 0, 5}}}, 4.0685);
   EXPECT_EQ(table.t[3], 0.26353933902971094);
   EXPECT_EQ(NumberText(table.t[3]), " .2635393390297109");
   EXPECT_EQ(table.t[1], 0);
@@ -164,7 +164,7 @@ TEST(EigenvectorTable, RoundsEachQuotientBeforeTheScale) {
 TEST(EigenvectorTable, AZeroDeterminantIsADivisionByZero) {
   // A = 0 and lambda = 0: B = diag(0, 0, c).
   EigenvectorTable table;
-  ExpectFault(kDivisionByZero, [&] { AppendEigenvector(table, Matrix3{}, 0); });
+  ExpectFault(kDivisionByZero, [&] { appendEigenvector(table, Matrix3{}, 0); });
 }
 
 // ---------------------------------------------------------------------------
@@ -189,8 +189,8 @@ TEST(CubicRefit, NormalMatrixAndItsDeterminantAreFixed) {
 
 TEST(CubicRefit, ReproducesTheCharacteristicPolynomial) {
   Numerics numerics = ClockAtNoon();
-  for (const Matrix3& a : {kRealEigenvalues, kComplexPair, DrawMatrix(numerics)}) {
-    const std::array<Double, 6> y = SampleCharPoly(a);
+  for (const Matrix3& a : {kRealEigenvalues, kComplexPair, drawMatrix(numerics)}) {
+    const std::array<Double, 6> y = sampleCharPoly(a);
     for (int k = 1; k <= 5; ++k) EXPECT_EQ(y[k], CharPoly(a, 5.0 * k)) << "y" << k;
     const CubicFit fit = CubicRefit(y);
     const Double trace = a(1, 1) + a(2, 2) + a(3, 3);
@@ -210,7 +210,7 @@ TEST(CubicRefit, ReproducesTheCharacteristicPolynomial) {
 TEST(DrawMatrix, FillsColumnByColumn) {
   Numerics numerics = ClockAtNoon();
   Numerics reference = ClockAtNoon();
-  const Matrix3 a = DrawMatrix(numerics);
+  const Matrix3 a = drawMatrix(numerics);
   std::array<Double, 9> draws;
   for (Double& d : draws) d = static_cast<Double>(reference.Rnd()) * 10;
   EXPECT_EQ(a(1, 1), draws[0]);
@@ -255,10 +255,10 @@ struct SweepCounts {
 void SweepSeed(Numerics& numerics, std::uint32_t seed, SweepCounts& counts) {
   numerics.setSeed(seed);
   try {
-    const Matrix3 a = DrawMatrix(numerics);
+    const Matrix3 a = drawMatrix(numerics);
     const QrResult qr = QrIteration(a);
-    const EigenvectorTable table = EigenvectorsOf(a, qr);
-    const CubicFit fit = CubicRefit(SampleCharPoly(a));
+    const EigenvectorTable table = eigenvectorsOf(a, qr);
+    const CubicFit fit = CubicRefit(sampleCharPoly(a));
     if (!Finite(qr, table, fit)) ++counts.notFinite;
     if (qr.byThreshold) {
       ++counts.byThreshold;
@@ -392,10 +392,10 @@ TEST(MatrixEigenDemo, PrintsEveryItemInItsOrderAndWithItsSeparator) {
   // The same arithmetic, from the same reseed.
   Numerics numerics = ClockAtNoon();
   numerics.Randomize(43100.0);
-  const Matrix3 a = DrawMatrix(numerics);
+  const Matrix3 a = drawMatrix(numerics);
   const QrResult qr = QrIteration(a);
-  const EigenvectorTable table = EigenvectorsOf(a, qr);
-  const CubicFit fit = CubicRefit(SampleCharPoly(a));
+  const EigenvectorTable table = eigenvectorsOf(a, qr);
+  const CubicFit fit = CubicRefit(sampleCharPoly(a));
   const auto& t = table.t;
 
   using S = Separator;
