@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "frame/font.h"
 #include "frame/numerics.h"
 
 namespace mg {
@@ -307,16 +308,21 @@ void Screen::PrintNumber(Double value, Separator separator) {
   emitPrint(NumberText(value) + " ", separator);
 }
 
-Rgb Screen::rgb(int colourNumber) const {
-  if (colourNumber < 0 || colourNumber >= colours_) return {};
+std::span<const Rgb> Screen::palette() const {
   switch (mode_) {
     case 1:
-      return kFourColours[colourNumber];
+      return kFourColours;
     case 2:
-      return kTwoColours[colourNumber];
+      return kTwoColours;
     default:
-      return kSixteenColours[colourNumber];
+      return kSixteenColours;
   }
+}
+
+Rgb Screen::rgb(int colourNumber) const {
+  const std::span<const Rgb> colours = palette();
+  if (colourNumber < 0 || colourNumber >= static_cast<int>(colours.size())) return {};
+  return colours[colourNumber];
 }
 
 void Screen::wipe(bool keepLastRow) {

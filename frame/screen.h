@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +40,6 @@ inline constexpr int kTextAreaRows = 24;
 inline constexpr int kCellSize = 8;
 inline constexpr int kZoneWidth = 14;
 
-// The 8 x 8 glyph of a printable ASCII character: eight rows, bit 7 the leftmost
-// pixel. Characters outside 32..126 show as a blank cell.
-const std::array<std::uint8_t, 8>& glyph(char c);
-
 class Screen {
  public:
   Screen();  // mode 0 with 80 columns, empty and black
@@ -70,7 +67,10 @@ class Screen {
   // Palette index of every pixel, row by row.
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
   std::uint8_t pixel(int column, int row) const { return pixels_[row * width_ + column]; }
-  Rgb rgb(int colourNumber) const;  // in the current mode's palette
+  // The current mode's palette: entry n is the colour of colour number n, one entry
+  // for each colour number of the mode.
+  std::span<const Rgb> palette() const;
+  Rgb rgb(int colourNumber) const;  // palette()[colourNumber], black outside it
   // The characters printed into text row `row` (1-based) since the last clear, a
   // space for every cell never printed into; `columns()` characters long.
   const std::string& textRow(int row) const { return text_[row - 1]; }

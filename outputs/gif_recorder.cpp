@@ -64,8 +64,7 @@ struct Picture {
     p.height = screen.height();
     p.scaleX = kLogicalWidth / p.width;
     p.scaleY = kLogicalHeight / p.height;
-    const int count = Screen::modeInfo(screen.mode(), screen.columns()).colours;
-    for (int i = 0; i < std::min(count, 256); ++i) p.colours[i] = pack(screen.rgb(i));
+    std::ranges::transform(screen.palette(), p.colours.begin(), pack);
     p.pixels = screen.pixels();
     return p;
   }
@@ -345,7 +344,7 @@ class GifRecording final : public GifRecorder {
         countNs_(settings.countLength.count() > 0 ? settings.countLength.count() : 1000),
         temporaryPath_(std::move(temporaryPath)) {
     const Picture start = Picture::of(screen);
-    const int count = Screen::modeInfo(screen.mode(), screen.columns()).colours;
+    const int count = static_cast<int>(screen.palette().size());
     globalMap_.assign(start.colours.begin(), start.colours.begin() + std::clamp(count, 2, 256));
   }
 

@@ -47,15 +47,11 @@ void writePng(std::FILE* file, const Screen& screen) {
   png_init_io(png, file);
   // Pictures of a few colours compress well at the fastest level.
   png_set_compression_level(png, 1);
-  const int colours = Screen::modeInfo(screen.mode(), screen.columns()).colours;
   png_set_IHDR(png, info, screen.width(), screen.height(), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::vector<png_color> palette(colours);
-  for (int i = 0; i < colours; ++i) {
-    const Rgb c = screen.rgb(i);
-    palette[i] = png_color{c.r, c.g, c.b};
-  }
-  png_set_PLTE(png, info, palette.data(), colours);
+  std::vector<png_color> palette;
+  for (const Rgb c : screen.palette()) palette.push_back(png_color{c.r, c.g, c.b});
+  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   png_write_info(png, info);
   const std::vector<std::uint8_t>& pixels = screen.pixels();
   for (int row = 0; row < screen.height(); ++row) {

@@ -318,7 +318,7 @@ void RunAngleAndLines(std::vector<AngleRun>& runs, std::uint32_t first, std::uin
     rig.carry.degrees = 0;
     AngleRun& run = runs[bits];
     try {
-      DrawAngleAndLines(rig.show);
+      drawAngleAndLines(rig.show);
     } catch (const Fault& f) {
       run.fault = f.what();
     }

@@ -24,15 +24,18 @@ namespace mg {
 namespace {
 
 Matrix3 Transpose(const Matrix3& m) {
-  return Matrix3{m.m11, m.m21, m.m31, m.m12, m.m22, m.m32, m.m13, m.m23, m.m33};
+  Matrix3 t;
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 3; ++c) t(r, c) = m(c, r);
+  return t;
 }
 
 // A = P diag(1, 2, 4) P^-1 with P = [[2,1,1],[1,2,1],[1,1,2]]: eigenvectors (2,1,1),
 // (1,2,1) and (1,1,2), all entries exact in binary.
-const Matrix3 kRealEigenvalues{0, 0, 2, -1.25, 1.75, 1.75, -1.75, -0.75, 5.25};
+const Matrix3 kRealEigenvalues{{{0, 0, 2}, {-1.25, 1.75, 1.75}, {-1.75, -0.75, 5.25}}};
 // A = P B P^-1 with the same P and B = [[1,-2,0],[2,1,0],[0,0,3]]: eigenvalues 3 and
 // 1 +- 2i; the eigenvector of 3 is (1,1,2).
-const Matrix3 kComplexPair{3, -4, 2, 3, -2, 1, 1, -3, 4};
+const Matrix3 kComplexPair{{{3, -4, 2}, {3, -2, 1}, {1, -3, 4}}};
 
 Numerics ClockAtNoon() {
   return Numerics([] { return TimeOfDay{12, 0, 0, 0}; });
@@ -54,7 +57,7 @@ TEST(Det3, StoresEachTermBeforeTheSum) {
   // t1 = (1 + 2^-30)^2 = 1 + 2^-29 + 2^-60 is stored as 1 + 2^-29, then t3 = -1
   // cancels the 1: the stored term leaves 2^-29, the exact determinant 2^-29 + 2^-60.
   const Double e = std::ldexp(1.0, -30);
-  const Matrix3 b{1 + e, 0, 1, 0, 1, 0, 1, 0, 1 + e};
+  const Matrix3 b{{{1 + e, 0, 1}, {0, 1, 0}, {1, 0, 1 + e}}};
   EXPECT_EQ(Det3(b), std::ldexp(1.0, -29));
 }
 
@@ -65,8 +68,8 @@ TEST(Det3, KeepsItsOwnOrderApartFromTheRefitMinors) {
   Numerics numerics = ClockAtNoon();
   int differing = 0;
   for (int i = 0; i < 1000; ++i) {
-    Matrix3 b = DrawMatrix(numerics);
-    b.m11 = asDouble(Ext(b.m11) - 3.3);  // make the terms cancel a little
+    Matrix3 b = drawMatrix(numerics);
+    b(1, 1) = asDouble(Ext(b(1, 1)) - 3.3);  // make the terms cancel a little
     EXPECT_EQ(MinorValue(b), Det3(Transpose(b)));
     if (MinorValue(b) != Det3(b)) ++differing;
   }
@@ -112,7 +115,7 @@ TEST(QrIteration, RunsAllNinetyNineUpdatesOnAComplexPair) {
 TEST(QrIteration, AFirstPassOnASingularShiftUpdatesNothing) {
   // w33 = 3 is an eigenvalue and the third column is e3 * 3: s3 is zero at once, so
   // the loop stops before the first update and the estimates are still zero.
-  const Matrix3 a{1, 2, 0, 3, 4, 0, 5, 6, 3};
+  const Matrix3 a{{{1, 2, 0}, {3, 4, 0}, {5, 6, 3}}};
   const QrResult qr = QrIteration(a);
   EXPECT_TRUE(qr.byThreshold);
   EXPECT_EQ(qr.updates, 0);
@@ -123,9 +126,9 @@ TEST(QrIteration, AFirstPassOnASingularShiftUpdatesNothing) {
 
 TEST(QrIteration, AZeroNormIsADivisionByZero) {
   // First column (w33, 0, 0): s1 = 0 and r11 = 0.
-  ExpectFault(kDivisionByZero, [] { QrIteration(Matrix3{1, 2, 3, 0, 4, 5, 0, 6, 1}); });
+  ExpectFault(kDivisionByZero, [] { QrIteration(Matrix3{{{1, 2, 3}, {0, 4, 5}, {0, 6, 1}}}); });
   // mu = 0, s1 = (2, 0, 0) and s2 = (4, 0, 0): s2 - r12*q1 = 0 and r22 = 0.
-  ExpectFault(kDivisionByZero, [] { QrIteration(Matrix3{2, 4, 3, 0, 0, 5, 0, 0, 0}); });
+  ExpectFault(kDivisionByZero, [] { QrIteration(Matrix3{{{2, 4, 3}, {0, 0, 5}, {0, 0, 0}}}); });
 }
 
 // ---------------------------------------------------------------------------
@@ -133,7 +136,7 @@ TEST(QrIteration, AZeroNormIsADivisionByZero) {
 
 TEST(EigenvectorTable, HoldsTheEigenvectorsScaledToAThirdEntryOfOne) {
   const QrResult qr = QrIteration(kRealEigenvalues);
-  const EigenvectorTable table = EigenvectorsOf(kRealEigenvalues, qr);
+  const EigenvectorTable table = eigenvectorsOf(kRealEigenvalues, qr);
   EXPECT_EQ(table.f, 9);
   const auto& t = table.t;
   // Columns of P over their third entries: (2,1,1), (1,2,1), (1,1,2)/2.
@@ -151,7 +154,7 @@ TEST(EigenvectorTable, RoundsEachQuotientBeforeTheScale) {
   // gives ...1094 (printed .2635393390297109); kept extended it would give
   // 0.263539339029711.
   EigenvectorTable table;
-  AppendEigenvector(table, Matrix3{2, 0, 0, 0, 3, 0, 0, 0, 5}, 4.0685);
+  appendEigenvector(table, Matrix3{{{2, 0, 0}, {0, 3, 0}, {0, 0, 5}}}, 4.0685);
   EXPECT_EQ(table.t[3], 0.26353933902971094);
   EXPECT_EQ(NumberText(table.t[3]), " .2635393390297109");
   EXPECT_EQ(table.t[1], 0);
@@ -161,7 +164,7 @@ TEST(EigenvectorTable, RoundsEachQuotientBeforeTheScale) {
 TEST(EigenvectorTable, AZeroDeterminantIsADivisionByZero) {
   // A = 0 and lambda = 0: B = diag(0, 0, c).
   EigenvectorTable table;
-  ExpectFault(kDivisionByZero, [&] { AppendEigenvector(table, Matrix3{}, 0); });
+  ExpectFault(kDivisionByZero, [&] { appendEigenvector(table, Matrix3{}, 0); });
 }
 
 // ---------------------------------------------------------------------------
@@ -171,28 +174,29 @@ TEST(CubicRefit, NormalMatrixAndItsDeterminantAreFixed) {
   const CubicFit fit = CubicRefit({});
   const std::array<Double, 7> sums{0, 75, 1375, 28125, 611875, 13828125, 320546875};
   for (int m = 1; m <= 6; ++m) EXPECT_EQ(fit.S[m], sums[m]) << "S" << m;
-  EXPECT_EQ(fit.N[1][1], 5);
-  EXPECT_EQ(fit.N[1][4], 28125);
-  EXPECT_EQ(fit.N[4][4], 320546875);
+  EXPECT_EQ(fit.N(1, 1), 5);
+  EXPECT_EQ(fit.N(1, 4), 28125);
+  EXPECT_EQ(fit.N(4, 4), 320546875);
   EXPECT_EQ(fit.D, 2460937500000);
   // G is the inverse of N.
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 4; ++j) {
       long double sum = 0;
-      for (int k = 1; k <= 4; ++k) sum += static_cast<long double>(fit.G[i][k]) * fit.N[k][j];
+      for (int k = 1; k <= 4; ++k) sum += static_cast<long double>(fit.G(i, k)) * fit.N(k, j);
       EXPECT_NEAR(static_cast<double>(sum), i == j ? 1 : 0, 1e-9) << i << "," << j;
     }
 }
 
 TEST(CubicRefit, ReproducesTheCharacteristicPolynomial) {
   Numerics numerics = ClockAtNoon();
-  for (const Matrix3& a : {kRealEigenvalues, kComplexPair, DrawMatrix(numerics)}) {
-    const std::array<Double, 6> y = SampleCharPoly(a);
+  for (const Matrix3& a : {kRealEigenvalues, kComplexPair, drawMatrix(numerics)}) {
+    const std::array<Double, 6> y = sampleCharPoly(a);
     for (int k = 1; k <= 5; ++k) EXPECT_EQ(y[k], CharPoly(a, 5.0 * k)) << "y" << k;
     const CubicFit fit = CubicRefit(y);
-    const Double trace = a.m11 + a.m22 + a.m33;
-    const Double minors = (a.m11 * a.m22 - a.m12 * a.m21) + (a.m11 * a.m33 - a.m13 * a.m31) +
-                          (a.m22 * a.m33 - a.m23 * a.m32);
+    const Double trace = a(1, 1) + a(2, 2) + a(3, 3);
+    const Double minors = (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) +
+                          (a(1, 1) * a(3, 3) - a(1, 3) * a(3, 1)) +
+                          (a(2, 2) * a(3, 3) - a(2, 3) * a(3, 2));
     EXPECT_NEAR(fit.c3, -1, 1e-12);
     EXPECT_NEAR(fit.c2, trace, 1e-9);
     EXPECT_NEAR(fit.c1, -minors, 1e-8);
@@ -206,14 +210,14 @@ TEST(CubicRefit, ReproducesTheCharacteristicPolynomial) {
 TEST(DrawMatrix, FillsColumnByColumn) {
   Numerics numerics = ClockAtNoon();
   Numerics reference = ClockAtNoon();
-  const Matrix3 a = DrawMatrix(numerics);
+  const Matrix3 a = drawMatrix(numerics);
   std::array<Double, 9> draws;
   for (Double& d : draws) d = static_cast<Double>(reference.Rnd()) * 10;
-  EXPECT_EQ(a.m11, draws[0]);
-  EXPECT_EQ(a.m21, draws[1]);
-  EXPECT_EQ(a.m31, draws[2]);
-  EXPECT_EQ(a.m12, draws[3]);
-  EXPECT_EQ(a.m33, draws[8]);
+  EXPECT_EQ(a(1, 1), draws[0]);
+  EXPECT_EQ(a(2, 1), draws[1]);
+  EXPECT_EQ(a(3, 1), draws[2]);
+  EXPECT_EQ(a(1, 2), draws[3]);
+  EXPECT_EQ(a(3, 3), draws[8]);
   EXPECT_EQ(numerics.seed(), reference.seed());
 }
 
@@ -251,10 +255,10 @@ struct SweepCounts {
 void SweepSeed(Numerics& numerics, std::uint32_t seed, SweepCounts& counts) {
   numerics.setSeed(seed);
   try {
-    const Matrix3 a = DrawMatrix(numerics);
+    const Matrix3 a = drawMatrix(numerics);
     const QrResult qr = QrIteration(a);
-    const EigenvectorTable table = EigenvectorsOf(a, qr);
-    const CubicFit fit = CubicRefit(SampleCharPoly(a));
+    const EigenvectorTable table = eigenvectorsOf(a, qr);
+    const CubicFit fit = CubicRefit(sampleCharPoly(a));
     if (!Finite(qr, table, fit)) ++counts.notFinite;
     if (qr.byThreshold) {
       ++counts.byThreshold;
@@ -388,10 +392,10 @@ TEST(MatrixEigenDemo, PrintsEveryItemInItsOrderAndWithItsSeparator) {
   // The same arithmetic, from the same reseed.
   Numerics numerics = ClockAtNoon();
   numerics.Randomize(43100.0);
-  const Matrix3 a = DrawMatrix(numerics);
+  const Matrix3 a = drawMatrix(numerics);
   const QrResult qr = QrIteration(a);
-  const EigenvectorTable table = EigenvectorsOf(a, qr);
-  const CubicFit fit = CubicRefit(SampleCharPoly(a));
+  const EigenvectorTable table = eigenvectorsOf(a, qr);
+  const CubicFit fit = CubicRefit(sampleCharPoly(a));
   const auto& t = table.t;
 
   using S = Separator;
@@ -408,9 +412,9 @@ TEST(MatrixEigenDemo, PrintsEveryItemInItsOrderAndWithItsSeparator) {
     expected.push_back({Number(q), S::Zone});
     expected.push_back({Number(r), S::NewLine});
   };
-  row(a.m11, a.m12, a.m13);
-  row(a.m21, a.m22, a.m23);
-  row(a.m31, a.m32, a.m33);
+  row(a(1, 1), a(1, 2), a(1, 3));
+  row(a(2, 1), a(2, 2), a(2, 3));
+  row(a(3, 1), a(3, 2), a(3, 3));
   expected.push_back({"eigenvalues are", S::NewLine});
   row(qr.lambda1, qr.lambda2, qr.lambda3);
   expected.push_back({"eigenvectors are", S::NewLine});
@@ -426,9 +430,9 @@ TEST(MatrixEigenDemo, PrintsEveryItemInItsOrderAndWithItsSeparator) {
                                    {"x+", S::Semicolon},
                                    {Number(fit.c0), S::NewLine},
                                    {"again", S::Zone}});
-  for (Double e : {a.m11, a.m12, a.m13, a.m21, a.m22, a.m23, a.m31, a.m32})
+  for (Double e : {a(1, 1), a(1, 2), a(1, 3), a(2, 1), a(2, 2), a(2, 3), a(3, 1), a(3, 2)})
     expected.push_back({Number(e), S::Zone});
-  expected.push_back({Number(a.m33), S::NewLine});
+  expected.push_back({Number(a(3, 3)), S::NewLine});
 
   const auto& prints = run.rec.prints;
   ASSERT_EQ(prints.size(), expected.size());

@@ -144,14 +144,6 @@ TEST(FitNormalEquations, CofactorsFormTheAdjugate) {
 
 // --- Det4 ----------------------------------------------------------------------
 
-Matrix4 matrix4(const Double (&rows)[4][4]) {
-  Matrix4 B;
-  for (int i = 1; i <= 4; ++i) {
-    for (int j = 1; j <= 4; ++j) B(i, j) = rows[i - 1][j - 1];
-  }
-  return B;
-}
-
 TEST(FitDet4, DeterminantsOfWholeNumberMatrices) {
   struct Case {
     const char* name;
@@ -166,7 +158,7 @@ TEST(FitDet4, DeterminantsOfWholeNumberMatrices) {
       {"singular", {{1, 2, 3, 4}, {2, 4, 6, 8}, {5, 1, 0, 2}, {7, 3, 1, 1}}, 0},
       {"general", {{2, -1, 0, 3}, {1, 4, -2, 0}, {0, 3, 5, -1}, {2, 0, 1, 1}}, -95},
   };
-  for (const Case& c : cases) EXPECT_EQ(Det4(matrix4(c.rows)), c.det) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(Det4(Matrix4(c.rows)), c.det) << c.name;
 }
 
 TEST(FitDet4, PartialProductsAreStoredAsDoubles) {
@@ -176,7 +168,7 @@ TEST(FitDet4, PartialProductsAreStoredAsDoubles) {
   const Double a = 134217729;         // 2^27 + 1
   const Double c = 134217727;         // 2^27 - 1
   const Double b = 9007199254740991;  // 2^53 - 1
-  const Matrix4 B = matrix4({{1, 0, 0, 0}, {0, 1, -2, 0}, {0, 0, a, b}, {0, 1, 0, c}});
+  const Matrix4 B{{{1, 0, 0, 0}, {0, 1, -2, 0}, {0, 0, a, b}, {0, 1, 0, c}}};
   EXPECT_EQ(Det4(B), 2);
 }
 
@@ -184,7 +176,7 @@ TEST(FitDet4, RowTermsAreGroupedInPairs) {
   // The row terms are 1, 0, 2^64 and 2^64: (E1 - E2) + (E3 - E4) keeps the 1 that
   // a running sum from left to right would lose against 2^64.
   const Double X = 4294967296;  // 2^32
-  const Matrix4 B = matrix4({{1, 0, -X, X}, {0, 1, 0, 0}, {X, 0, 1, 0}, {X, 0, 0, 1}});
+  const Matrix4 B{{{1, 0, -X, X}, {0, 1, 0, 0}, {X, 0, 1, 0}, {X, 0, 0, 1}}};
   EXPECT_EQ(Det4(B), 1);
 }
 

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "frame/font.h"
 #include "tests/show_rig.h"
 
 namespace mg {
@@ -164,6 +166,20 @@ TEST(Screen, Palettes) {
   EXPECT_EQ(screen.rgb(3), (Rgb{0xFF, 0xFF, 0xFF}));
   screen.SetMode(2);
   EXPECT_EQ(screen.rgb(1), (Rgb{0xFF, 0xFF, 0xFF}));
+}
+
+TEST(Screen, PaletteHasOneEntryForEachColourNumberOfTheMode) {
+  Screen screen;
+  for (const int mode : {0, 7, 1, 2}) {
+    screen.SetMode(mode);
+    const std::span<const Rgb> palette = screen.palette();
+    const int colours = Screen::modeInfo(mode, screen.columns()).colours;
+    ASSERT_EQ(static_cast<int>(palette.size()), colours) << "mode " << mode;
+    EXPECT_EQ(palette[0], (Rgb{0, 0, 0})) << "mode " << mode << ": the background is black";
+    for (int n = 0; n < colours; ++n) EXPECT_EQ(screen.rgb(n), palette[n]) << "colour " << n;
+    EXPECT_EQ(screen.rgb(colours), (Rgb{0, 0, 0})) << "mode " << mode << ": past the palette";
+    EXPECT_EQ(screen.rgb(-1), (Rgb{0, 0, 0}));
+  }
 }
 
 TEST(Screen, ColourMustBeOneOfTheMode) {

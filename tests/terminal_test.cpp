@@ -21,6 +21,7 @@
 #include "display/terminal/cell_picture.h"
 #include "display/terminal/terminal_display_on.h"
 #include "display/terminal/terminal_keys.h"
+#include "frame/font.h"
 #include "frame/pause.h"
 #include "frame/screen.h"
 

@@ -389,12 +389,9 @@ bool WindowDisplay::uploadPicture() {
   if (uploadedAny_ && uploadedGeneration_ == screen_.generation()) return true;
 
   std::array<Uint32, 256> palette{};
-  const int colours =
-      std::clamp(Screen::modeInfo(screen_.mode(), screen_.columns()).colours, 1, 16);
-  for (int i = 0; i < colours; ++i) {
-    const Rgb c = screen_.rgb(i);
-    palette[i] = (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | Uint32(c.b);
-  }
+  std::ranges::transform(screen_.palette(), palette.begin(), [](Rgb c) {
+    return (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | Uint32(c.b);
+  });
   void* target = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &target, &pitch) != 0) return false;
