@@ -45,4 +45,4 @@ done
 [ ! -e show.gif ] || fail "a refused --record wrote show.gif"
 
 echo "== unit tests and golden shows (without the slow cases)"
-ctest --preset core --parallel "$(nproc)" -LE slow
+ctest --preset core --parallel "${MATHGALLERY_JOBS:-$(nproc)}" -LE slow
