@@ -15,7 +15,13 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 # never from the build machine's own.
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 
-# Where libc6-dev-arm64-cross puts the aarch64 C library and its loader.
+# Where libc6-arm64-cross puts the aarch64 C library, its loader and libstdc++.
 set(MATHGALLERY_AARCH64_SYSROOT /usr/aarch64-linux-gnu CACHE PATH
   "The aarch64 C library's folder, for qemu's -L")
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L ${MATHGALLERY_AARCH64_SYSROOT})
+# The loader comes from the sysroot (-L); the C library and libstdc++ must come from
+# the same place. libpng-dev:arm64 also brings Debian's multiarch C library
+# (libc6:arm64, /lib/aarch64-linux-gnu), a newer one that the loader would find first:
+# with the loader of one and the C library of the other, fork()ed children hang
+# under qemu. libpng and zlib, which only the multiarch folder has, come from there.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L ${MATHGALLERY_AARCH64_SYSROOT}
+  -E LD_LIBRARY_PATH=${MATHGALLERY_AARCH64_SYSROOT}/lib)

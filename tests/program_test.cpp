@@ -259,7 +259,8 @@ TEST_F(ProgramTest, StopSignalsEndTheShowWithTheConventionalStatus) {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(99);
     }
-    usleep(700000);  // into the show, past its first snapshots
+    // Into the show, past its first snapshot, however fast the machine (or emulator).
+    for (int waited = 0; waited < 600 && !fs::exists(shots / "01.png"); ++waited) usleep(50000);
     kill(child, signal);
     int raw = 0;
     waitpid(child, &raw, 0);
