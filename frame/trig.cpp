@@ -167,6 +167,25 @@ Words<N> multiply(const Words<N>& a, const Words<N>& b) {
   return highHalf<N>(multiplyFull<N>(a, b));
 }
 
+// The same for two words, written out: the fast evaluation spends most of its time here.
+template <>
+Words<2> multiply<2>(const Words<2>& a, const Words<2>& b) {
+  const Wide p00 = multiplyWide(a[0], b[0]), p01 = multiplyWide(a[0], b[1]);
+  const Wide p10 = multiplyWide(a[1], b[0]), p11 = multiplyWide(a[1], b[1]);
+  // Word 1 of the product only for its carries into word 2.
+  std::uint64_t word1 = p00.high + p01.low;
+  std::uint64_t carry = word1 < p01.low;
+  word1 += p10.low;
+  carry += word1 < p10.low;
+  std::uint64_t word2 = p11.low + p01.high;
+  std::uint64_t carry2 = word2 < p01.high;
+  word2 += p10.high;
+  carry2 += word2 < p10.high;
+  word2 += carry;
+  carry2 += word2 < carry;
+  return {word2, p11.high + carry2};
+}
+
 // a / 2^shift, truncated.
 template <int N>
 Words<N> shiftRight(const Words<N>& a, int shift) {
