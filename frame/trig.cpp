@@ -172,6 +172,13 @@ template <>
 Words<2> multiply<2>(const Words<2>& a, const Words<2>& b) {
   const Wide p00 = multiplyWide(a[0], b[0]), p01 = multiplyWide(a[0], b[1]);
   const Wide p10 = multiplyWide(a[1], b[0]), p11 = multiplyWide(a[1], b[1]);
+#if MATHGALLERY_TRIG_INT128
+  // The same sums, as the compiler's add-with-carry chains.
+  const Uint128 word1 = static_cast<Uint128>(p00.high) + p01.low + p10.low;
+  const Uint128 top = ((static_cast<Uint128>(p11.high) << 64) | p11.low) + p01.high + p10.high +
+                      static_cast<std::uint64_t>(word1 >> 64);
+  return {static_cast<std::uint64_t>(top), static_cast<std::uint64_t>(top >> 64)};
+#else
   // Word 1 of the product only for its carries into word 2.
   std::uint64_t word1 = p00.high + p01.low;
   std::uint64_t carry = word1 < p01.low;
@@ -184,6 +191,7 @@ Words<2> multiply<2>(const Words<2>& a, const Words<2>& b) {
   word2 += carry;
   carry2 += word2 < carry;
   return {word2, p11.high + carry2};
+#endif
 }
 
 // a / 2^shift, truncated.
@@ -397,41 +405,36 @@ Reduced<N> reduce(std::uint64_t m, int biasedExponent) {
   }
   product[K] = carry;
 
-  // product * 2^-fractionBits = x * 2/pi (mod 4), to within the bound above.
+  // product * 2^-fractionBits = x * 2/pi (mod 4), to within the bound above. The
+  // fraction is taken to N + 2 words, which moves |f| by less than 2^(-64 N - 128): within
+  // 2^-52 ulps of F as well.
   const int fractionBits = 64 * (first + K) - e;
   reduced.quadrant =
       static_cast<int>(bitAt(product, fractionBits) | (bitAt(product, fractionBits + 1) << 1));
-  if (bitAt(product, fractionBits - 1) != 0) {
+  constexpr int kFractionWords = N + 2;
+  std::array<std::uint64_t, kFractionWords> fraction =
+      bitsFrom<kFractionWords>(product, fractionBits - 64 * kFractionWords);
+  if (topBitSet(fraction)) {
     // The fraction is at least 1/2: f = fraction - 1, towards the next quadrant.
     reduced.negative = true;
     reduced.quadrant = (reduced.quadrant + 1) & 3;
-    product = negate(product);
-  }
-  // Keep |f| only: the bits below fractionBits.
-  for (int i = 0; i <= K; ++i) {
-    const int low = 64 * i;
-    if (low >= fractionBits) {
-      product[i] = 0;
-    } else if (low + 64 > fractionBits) {
-      product[i] &= (std::uint64_t{1} << (fractionBits - low)) - 1;
-    }
+    fraction = negate(fraction);
   }
 
-  // |f| = F * 2^-z with F in [1/2, 1): F is the N words from |f|'s leading bit.
+  // |f| = F * 2^-z with F in [1/2, 1): F is the N words from |f|'s leading bit, which
+  // lies in the top 77 bits of the fraction (|f| >= 2^-77).
   int leading = 0;  // bit index of the leading one
-  for (int i = K; i >= 0; --i) {
-    if (product[i] != 0) {
-      leading = 64 * i + 63 - std::countl_zero(product[i]);
+  for (int i = kFractionWords - 1; i >= 0; --i) {
+    if (fraction[i] != 0) {
+      leading = 64 * i + 63 - std::countl_zero(fraction[i]);
       break;
     }
   }
-  // The leading one lies at least 64 K - 66 - 76 bits up (|f| >= 2^-77), so the N words
-  // below it are all in the product.
-  const int z = fractionBits - 1 - leading;
-  const Words<N> f = bitsFrom<N>(product, std::max(leading - 64 * N + 1, 0));
+  const int z = 64 * kFractionWords - 1 - leading;
+  const Words<N> f = bitsFrom<N>(fraction, std::max(leading - 64 * N + 1, 0));
 
   // r = (pi/2) |f| = 2 (pi/4) F 2^-z. The exact product of the N-word pi/4 and F is
-  // within 0.79 (1 + 2^-51) + 1 ulps of (pi/4) F; normalising doubles that at most,
+  // within 0.79 (1 + 2^-50) + 1 ulps of (pi/4) F; normalising doubles that at most,
   // and truncating to N words adds one ulp: 4.6 ulps in all.
   Words<2 * N> r = multiplyFull<N>(quarterPi<N>(), f);
   reduced.shift = z - 1;
@@ -587,10 +590,14 @@ Approximation evaluate(Function function, bool argumentNegative, std::uint64_t m
 bool roundingIsDecided(const Approximation& a) {
   // rest = the words below the top one, least significant first; half = 2^63 in the
   // top word of rest.
+  const std::uint64_t half = std::uint64_t{1} << 63;
+  if (a.words == 2) {
+    const std::uint64_t rest = a.mantissa[1];
+    return (rest >= half ? rest - half : half - rest) > a.errorBound;
+  }
   const int n = a.words - 1;
   Words<kExactWords - 1> rest{};
   for (int i = 0; i < n; ++i) rest[i] = a.mantissa[a.words - 1 - i];
-  const std::uint64_t half = std::uint64_t{1} << 63;
   Words<kExactWords - 1> distance = rest;
   if (rest[n - 1] >= half) {
     distance[n - 1] -= half;
