@@ -475,6 +475,28 @@ Words<N> alternatingSeries(const Words<N>& t, int offset) {
   return multiply<N>(t, h);
 }
 
+// Both series, the same steps as above, taken in turns: the two chains of products are
+// independent, so the processor overlaps them.
+template <int N>
+std::array<Words<N>, 2> bothSeries(const Words<N>& t) {
+  const auto& c = kInverseFactorials<N>;
+  int sineTop = (c.last - 1) / 2, cosineTop = c.last / 2;
+  Words<N> s = c.value[2 * sineTop + 1], k = c.value[2 * cosineTop];
+  while (cosineTop > sineTop) {
+    --cosineTop;
+    k = subtract<N>(c.value[2 * cosineTop], multiply<N>(t, k));
+  }
+  while (sineTop > cosineTop) {
+    --sineTop;
+    s = subtract<N>(c.value[2 * sineTop + 1], multiply<N>(t, s));
+  }
+  for (int i = sineTop - 1; i >= 1; --i) {
+    s = subtract<N>(c.value[2 * i + 1], multiply<N>(t, s));
+    k = subtract<N>(c.value[2 * i], multiply<N>(t, k));
+  }
+  return {multiply<N>(t, s), multiply<N>(t, k)};
+}
+
 // A positive result: mantissa * 2^(exponent - 64 N), mantissa's top bit set.
 template <int N>
 struct Value {
@@ -495,9 +517,9 @@ inline constexpr std::uint64_t kCosineBound = 16;
 // + 1 (its truncation) ulps: taken as 100.
 inline constexpr std::uint64_t kTangentBound = 100;
 
+// From s = 1 - sin(r)/r.
 template <int N>
-Value<N> sineOfReduced(const Reduced<N>& r, const Words<N>& t) {
-  const Words<N> s = alternatingSeries<N>(t, 1);
+Value<N> sineOfReduced(const Reduced<N>& r, const Words<N>& s) {
   Value<N> v;
   v.mantissa = subtract<N>(r.mantissa, multiply<N>(r.mantissa, s));
   v.exponent = -r.shift;
@@ -509,9 +531,9 @@ Value<N> sineOfReduced(const Reduced<N>& r, const Words<N>& t) {
   return v;
 }
 
+// From c = 1 - cos(r).
 template <int N>
-Value<N> cosineOfReduced(const Words<N>& t) {
-  const Words<N> c = alternatingSeries<N>(t, 0);
+Value<N> cosineOfReduced(const Words<N>& c) {
   Value<N> v;
   if (isZero(c)) {
     v.mantissa.fill(~std::uint64_t{0});
@@ -556,17 +578,20 @@ Approximation evaluate(Function function, bool argumentNegative, std::uint64_t m
   bool negative = false;
   switch (function) {
     case Function::Sine:  // q = 0: sin r, 1: cos r, 2: -sin r, 3: -cos r
-      v = odd ? cosineOfReduced<N>(t) : sineOfReduced<N>(r, t);
+      v = odd ? cosineOfReduced<N>(alternatingSeries<N>(t, 0))
+              : sineOfReduced<N>(r, alternatingSeries<N>(t, 1));
       negative = (r.quadrant >= 2) != (!odd && r.negative);
       negative = negative != argumentNegative;
       break;
     case Function::Cosine:  // q = 0: cos r, 1: -sin r, 2: -cos r, 3: sin r
-      v = odd ? sineOfReduced<N>(r, t) : cosineOfReduced<N>(t);
+      v = odd ? sineOfReduced<N>(r, alternatingSeries<N>(t, 1))
+              : cosineOfReduced<N>(alternatingSeries<N>(t, 0));
       negative = odd ? (r.negative != (r.quadrant == 1)) : r.quadrant == 2;
       break;
     case Function::Tangent: {  // even q: tan r, odd q: -1 / tan r
-      const Value<N> sine = sineOfReduced<N>(r, t);
-      const Value<N> cosine = cosineOfReduced<N>(t);
+      const std::array<Words<N>, 2> series = bothSeries<N>(t);
+      const Value<N> sine = sineOfReduced<N>(r, series[0]);
+      const Value<N> cosine = cosineOfReduced<N>(series[1]);
       v = odd ? quotient<N>(cosine, sine) : quotient<N>(sine, cosine);
       negative = (r.negative != odd) != argumentNegative;
       break;
