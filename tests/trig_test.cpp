@@ -624,7 +624,11 @@ TEST(TrigRounding, DecidesOnlyBeyondTheErrorBound) {
 // ---------------------------------------------------------------------------
 // Wide products and quotients
 
-TEST(TrigWideArithmetic, HalvesAgreeWithTheCompilersWideIntegers) {
+// Both the helpers in use and the fallback on halves, against the compiler's own 128-bit
+// integers (where it has them).
+TEST(TrigWideArithmetic, ProductsAndQuotientsAgreeWithTheCompilersWideIntegers) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ typedef unsigned __int128 Uint128;
   ArgumentSource source(7);
   const std::uint64_t all = ~std::uint64_t{0};
   std::vector<std::array<std::uint64_t, 3>> cases = {// high, low, divisor; high < divisor
@@ -642,17 +646,23 @@ TEST(TrigWideArithmetic, HalvesAgreeWithTheCompilersWideIntegers) {
     cases.push_back({source.word() % divisor, source.word(), divisor});
   }
   for (const auto& [high, low, divisor] : cases) {
-    const trig_detail::Wide p = trig_detail::multiplyWideByHalves(low, divisor);
-    const trig_detail::Wide q = trig_detail::multiplyWide(low, divisor);
-    ASSERT_EQ(p.high, q.high) << low << " * " << divisor;
-    ASSERT_EQ(p.low, q.low) << low << " * " << divisor;
-    const auto d = trig_detail::divideWideByHalves(high, low, divisor);
-    const auto e = trig_detail::divideWide(high, low, divisor);
-    ASSERT_EQ(d.quotient, e.quotient) << high << ":" << low << " / " << divisor;
-    ASSERT_EQ(d.remainder, e.remainder) << high << ":" << low << " / " << divisor;
+    const Uint128 product = static_cast<Uint128>(low) * divisor;
+    const Uint128 numerator = (static_cast<Uint128>(high) << 64) | low;
+    const std::uint64_t quotient = static_cast<std::uint64_t>(numerator / divisor);
+    const std::uint64_t remainder = static_cast<std::uint64_t>(numerator % divisor);
+    for (const auto multiply : {trig_detail::multiplyWide, trig_detail::multiplyWideByHalves}) {
+      const trig_detail::Wide p = multiply(low, divisor);
+      ASSERT_EQ(p.high, static_cast<std::uint64_t>(product >> 64)) << low << " * " << divisor;
+      ASSERT_EQ(p.low, static_cast<std::uint64_t>(product)) << low << " * " << divisor;
+    }
+    for (const auto divide : {trig_detail::divideWide, trig_detail::divideWideByHalves}) {
+      const trig_detail::QuotientRemainder d = divide(high, low, divisor);
+      ASSERT_EQ(d.quotient, quotient) << high << ":" << low << " / " << divisor;
+      ASSERT_EQ(d.remainder, remainder) << high << ":" << low << " / " << divisor;
+    }
   }
-#if !defined(__SIZEOF_INT128__)
-  GTEST_SKIP() << "no 128-bit integer to compare with: both are the halves";
+#else
+  GTEST_SKIP() << "no 128-bit integer to compare with";
 #endif
 }
 
