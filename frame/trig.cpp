@@ -350,14 +350,13 @@ inline constexpr std::uint64_t kBelowQuarterPi = trig_tables::kQuarterPi[0];
 // Argument reduction
 
 // |r| = mantissa * 2^-shift with mantissa in [1/2, 1) (an N-word fraction), within
-// errorBound ulps of the mantissa; r's sign and x's quadrant.
+// 5 ulps of the mantissa (exact when x is r); r's sign and x's quadrant.
 template <int N>
 struct Reduced {
   Words<N> mantissa{};
   int shift = 0;
   int quadrant = 0;
   bool negative = false;
-  std::uint64_t errorBound = 0;
 };
 
 // The highest E of x = m * 2^E.
@@ -379,7 +378,10 @@ constexpr int firstWindowWord(int e) { return e >= 2 ? (e - 2) / 64 : 0; }
 static_assert(firstWindowWord(kHighestE) + kWindowWords<kExactWords> <=
                   static_cast<int>(trig_tables::kTwoOverPi.size()),
               "the table of 2/pi must reach the window of the highest exponent");
-static_assert(129 - 64 * (kWindowWords<kFastWords> - kFastWords) + kReductionCancellationBits - 1 <=
+// |f|'s error in ulps of F (|f| = F 2^-z, z below kReductionCancellationBits) is at most
+// 2^(129 - 64 (K - N) + z).
+static_assert(129 - 64 * (kWindowWords<kFastWords> - kFastWords) +
+                      (kReductionCancellationBits - 1) <=
                   -51,
               "the window must hold the closest approach to a multiple of pi/2");
 
@@ -443,7 +445,6 @@ Reduced<N> reduce(std::uint64_t m, int biasedExponent) {
     reduced.shift = z;
   }
   reduced.mantissa = highHalf<N>(r);
-  reduced.errorBound = 5;
   return reduced;
 }
 
