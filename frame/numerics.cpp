@@ -4,13 +4,48 @@
 #include <bit>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <limits>
+
+#include "frame/trig.h"
 
 namespace mg {
 
-Ext Sin(Ext radians) { return Ext(sinl(radians.value())); }
-Ext Cos(Ext radians) { return Ext(cosl(radians.value())); }
-Ext Tan(Ext radians) { return Ext(tanl(radians.value())); }
+// ---------------------------------------------------------------------------
+// ADAPTER (x86-64 only): the extended value is an x87 long double here, so its bit
+// layout is its first 10 bytes, significand first. Once Ext is the program's own type
+// this becomes Ext::fromBits(sineBits(radians.bits())) and the like.
+namespace {
+
+static_assert(sizeof(Extended) >= 10 && std::numeric_limits<Extended>::digits == 64);
+
+X87Bits bitsOf(Ext e) {
+  const Extended v = e.value();
+  unsigned char bytes[sizeof(Extended)];
+  std::memcpy(bytes, &v, sizeof v);
+  X87Bits b;
+  std::memcpy(&b.significand, bytes, 8);
+  std::memcpy(&b.signAndExponent, bytes + 8, 2);
+  return b;
+}
+
+Ext extOf(X87Bits b) {
+  unsigned char bytes[sizeof(Extended)] = {};
+  std::memcpy(bytes, &b.significand, 8);
+  std::memcpy(bytes + 8, &b.signAndExponent, 2);
+  Extended v;
+  std::memcpy(&v, bytes, sizeof v);
+  return Ext(v);
+}
+
+}  // namespace
+
+Ext Sin(Ext radians) { return extOf(sineBits(bitsOf(radians))); }
+Ext Cos(Ext radians) { return extOf(cosineBits(bitsOf(radians))); }
+Ext Tan(Ext radians) { return extOf(tangentBits(bitsOf(radians))); }
+// END ADAPTER
+// ---------------------------------------------------------------------------
 
 namespace {
 
