@@ -164,51 +164,54 @@ Decimal shortestDecimal(std::uint32_t significand, int e2, bool lowerNeighbourNe
   const int q = decimalExponent(e);
   const std::uint64_t scale = kScales[e - kLowestExponent];
 
-  std::uint64_t v = scaled(value, scale);
+  const std::uint64_t v = scaled(value, scale);
   std::uint64_t h = scaled(high, scale);
-  std::uint64_t l = scaled(low, scale);
+  const std::uint64_t l = scaled(low, scale);
   // Whether l is the lower end itself, one that reads back, with only zeros dropped.
   bool lowIsTheEnd = endsReadBack && isWhole(low, e, q);
   // Whether everything dropped from v so far is zero.
   bool valueDroppedZeros = isWhole(value, e, q);
   if (!endsReadBack && isWhole(high, e, q)) --h;  // the upper end itself does not read back
 
-  int dropped = 0;
-  std::uint32_t lastDropped = 0;
+  // The first digit always goes, as the interval spans at least 29 units; what is
+  // left fits in 32 bits.
+  lowIsTheEnd = lowIsTheEnd && l % 10 == 0;
+  std::uint32_t lastDropped = static_cast<std::uint32_t>(v % 10);
+  auto value32 = static_cast<std::uint32_t>(v / 10);
+  auto high32 = static_cast<std::uint32_t>(h / 10);
+  auto low32 = static_cast<std::uint32_t>(l / 10);
+  int dropped = 1;
   const auto dropDigit = [&] {
     valueDroppedZeros = valueDroppedZeros && lastDropped == 0;
-    lastDropped = static_cast<std::uint32_t>(v % 10);
-    v /= 10;
-    h /= 10;
-    l /= 10;
+    lastDropped = value32 % 10;
+    value32 /= 10;
+    high32 /= 10;
+    low32 /= 10;
     ++dropped;
   };
   // Drop a digit while a number with one digit fewer still lies above the lower end.
-  while (h / 10 > l / 10) {
-    lowIsTheEnd = lowIsTheEnd && l % 10 == 0;
+  while (high32 / 10 > low32 / 10) {
+    lowIsTheEnd = lowIsTheEnd && low32 % 10 == 0;
     dropDigit();
   }
   // The lower end itself may have fewer digits still.
   if (lowIsTheEnd) {
-    while (l % 10 == 0) dropDigit();
+    while (low32 % 10 == 0) dropDigit();
   }
   // Round v on what was dropped; exactly half goes to even.
   const bool exactlyHalf = valueDroppedZeros && lastDropped == 5;
-  const bool roundUp = lastDropped > 5 || (lastDropped == 5 && !(exactlyHalf && v % 2 == 0));
+  const bool roundUp = lastDropped > 5 || (lastDropped == 5 && !(exactlyHalf && value32 % 2 == 0));
   // v cut down to the lower end lies below it unless that end reads back.
-  const bool belowTheInterval = v == l && !lowIsTheEnd;
-  return {static_cast<std::uint32_t>(v + (roundUp || belowTheInterval ? 1 : 0)), q + dropped};
+  const bool belowTheInterval = value32 == low32 && !lowIsTheEnd;
+  return {value32 + (roundUp || belowTheInterval ? 1 : 0), q + dropped};
 }
 
 // ---------------------------------------------------------------------------------
 // The text
 
-int digitCount(std::uint64_t v) {
+int digitCount(std::uint32_t v) {
   int n = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++n;
-  }
+  for (std::uint32_t power = 10; n < 10 && v >= power; power *= 10) ++n;
   return n;
 }
 
@@ -219,6 +222,23 @@ char* writeDigits(char* out, std::uint64_t v, int n) {
     v /= 10;
   }
   return out + n;
+}
+
+// The n decimal digits of v from out on with a point after the first `before` of them
+// (0 < before < n), written straight into place from the last digit back.
+char* writeDigitsWithPoint(char* out, std::uint32_t v, int n, int before) {
+  char* const end = out + n + 1;
+  char* p = end;
+  for (int i = n - before; i > 0; --i) {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  *--p = '.';
+  while (p != out) {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return end;
 }
 
 char* writeWord(char* out, const char* word) {
@@ -252,23 +272,13 @@ char* writeDecimal(char* out, Decimal d, std::uint64_t wholeValue) {
       return writeDigits(out, d.digits, n);
     }
     if (whole) return writeDigits(out, wholeValue, power + 1);
-    // The point after power + 1 digits.
-    char digits[10];
-    writeDigits(digits, d.digits, n);
-    std::memcpy(out, digits, power + 1);
-    out += power + 1;
-    *out++ = '.';
-    std::memcpy(out, digits + power + 1, n - power - 1);
-    return out + (n - power - 1);
+    return writeDigitsWithPoint(out, d.digits, n, power + 1);
   }
 
-  char digits[10];
-  writeDigits(digits, d.digits, n);
-  *out++ = digits[0];
   if (n > 1) {
-    *out++ = '.';
-    std::memcpy(out, digits + 1, n - 1);
-    out += n - 1;
+    out = writeDigitsWithPoint(out, d.digits, n, 1);
+  } else {
+    *out++ = static_cast<char>('0' + d.digits);
   }
   *out++ = 'e';
   *out++ = power < 0 ? '-' : '+';
