@@ -125,7 +125,10 @@ static_assert(scalesInRange());
 // ---------------------------------------------------------------------------------
 // The shortest digits
 
-// floor(x x scale / 2^57) for x below 2^32, in 64-bit products.
+// floor(x x scale / 2^57) for x below 2^32, in 64-bit products. The scale is rounded
+// up by less than 2^-57, so for x below 2^26 this is floor(x x 2^e / 10^q) unless that
+// lies within 2^-31 below a whole number; whether such a near miss ever changes a text
+// is settled by the test that compares every one of the 2^32 Single patterns.
 std::uint64_t scaled(std::uint32_t x, std::uint64_t scale) {
   const std::uint64_t low = (scale & 0xFFFFFFFFu) * x;
   const std::uint64_t high = (scale >> 32) * x;
