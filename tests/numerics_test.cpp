@@ -37,6 +37,18 @@ INSTANTIATE_TEST_SUITE_P(
         NumberTextCase{9.9999996f, " 10"}, NumberTextCase{-9.9999996f, "-10"},
         NumberTextCase{0.99999997f, " .9999999"}, NumberTextCase{0.99999997, " .99999997"},
         NumberTextCase{9999999.5f, " 1E+07"},
+        // A first dropped digit of exactly 5 raises the last kept one even when nothing
+        // follows it (no ties to even in the cut), with and without a carry through nines.
+        NumberTextCase{1234566.5f, " 1234567"}, NumberTextCase{4.8828125e-4f, " 4.882813E-04"},
+        NumberTextCase{1299999.5f, " 1300000"}, NumberTextCase{1234.5675048828125f, " 1234.568"},
+        NumberTextCase{1.2999995946884155f, " 1.3"}, NumberTextCase{0.12999995052814484f, " .13"},
+        // A Double has no digit to cut: its 17th digit rounds the expansion, and exactly
+        // 5 with nothing after it is a tie that goes to the even 16th digit.
+        NumberTextCase{2251799813685248.5, " 2251799813685248"},
+        NumberTextCase{2251799813685249.5, " 2251799813685250"},
+        NumberTextCase{1999999999999999.5, " 2000000000000000"},
+        NumberTextCase{1.2345678901234576, " 1.234567890123458"},
+        NumberTextCase{1.9999999999999996, " 2"},
         // A Single's exact value beyond its 7 digits, and the same value as a Double.
         NumberTextCase{0.7055475115776062f, " .7055475"},
         NumberTextCase{0.7055475115776062 * 10, " 7.055475115776062"},
