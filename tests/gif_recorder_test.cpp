@@ -390,8 +390,7 @@ void quittingDemo(Show& show) {
   show.screen.DrawLine(0, 0, 10, 10);
   show.Pause(40000);
   show.screen.PrintText("BYE", Separator::NewLine);
-  show.pacer.quit();
-  show.Pause(40000);  // the user ends the show here
+  throw QuitRequested{};  // the user ends the show here, as Q in a pause does
 }
 
 void faultingDemo(Show& show) {
