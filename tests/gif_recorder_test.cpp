@@ -450,10 +450,6 @@ TEST_F(GifRecorderTest, OpenRefusesWhatCannotBeWrittenBeforeTheShowStarts) {
   const Case cases[] = {
       {(dir_ / "missing" / "show.gif").string(), 1, 7, "--record:"},
       {(dir_ / "folder").string(), 1, 7, "--record:"},
-      {"", 1, 7, "--record:"},
-      {(dir_ / "show.gif").string(), 0, 7, "--record-from:"},
-      {(dir_ / "show.gif").string(), 1, 8, "--record-to:"},
-      {(dir_ / "show.gif").string(), 3, 2, "--record-to:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + std::to_string(c.from) + " " + std::to_string(c.to));

@@ -130,7 +130,15 @@ TEST_F(ProgramTest, BadOptionsGetOneLineAndStatusTwo) {
       {"--window 10x10", "--window"},
       {"--window big", "--window"},
       {"--record-from 0", "--record-from"},
+      {"--record-to 8", "--record-to"},
       {"--record-from 3 --record-to 2", "--record-to"},
+      {"--from 0", "--from"},
+      {"--from 8", "--from"},
+      {"--to x", "--to"},
+      {"--from 5 --to 4", "--to"},
+      {"--from 3 --record-from 2", "--record-from"},  // recorded, but not shown
+      {"--to 3 --record-to 5", "--record-to"},
+      {"--record ''", "--record"},
       {"--no-such-option", "--no-such-option"},
       {"--headless --terminal", "--terminal"},
   };
