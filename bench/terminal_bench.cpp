@@ -186,7 +186,7 @@ void BM_TerminalFrozen(benchmark::State& state) {
     });
     Phase phase;
     phase.bytesStart = run.terminal.bytes();
-    run.pacer.Pause(1'000);  // frozen at its start, 1 ms after the resume
+    run.pacer.Pause(100'000);  // frozen at its start, then 100 ms after the resume
     report(state, phase, run.terminal);
     resume.join();
   }
