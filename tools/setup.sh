@@ -9,9 +9,11 @@ MATHGALLERY_BUILD="${MATHGALLERY_BUILD:-$MATHGALLERY_ROOT/build}"
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libpng-dev libcli11-dev
   libsdl2-dev libgif-dev googletest libgtest-dev libbenchmark-dev)
 # What the tests use besides: a virtual X server and tools to look at it, a
-# terminal multiplexer, a memory checker, and clang for the fuzzer.
+# terminal multiplexer, a memory checker, clang for the fuzzer, and the validators
+# of the installed files and the Debian package (file is what CPack finds the
+# program's libraries with).
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick tmux valgrind clang libclang-rt-14-dev
-  giflib-tools)
+  giflib-tools desktop-file-utils appstream lintian file man-db)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
