@@ -634,7 +634,9 @@ TEST(TerminalDisplay, KeysReachThePacer) {
   EXPECT_GE(ShowClock::now() - start, 400ms);
   EXPECT_FALSE(pacer.frozen());
   PlaybackTerminal terminal(80, 25);
-  terminal.play(whileFrozen.substr(kTakeOver.size()));
+  // From the first cell written: after the take-over and the screen's clearing.
+  const std::string_view cleared = "\x1b[2J";
+  terminal.play(whileFrozen.substr(whileFrozen.find(cleared) + cleared.size()));
   std::string lastLine;
   for (int column = 0; column < 80; ++column) lastLine += terminal.at(column, 24).glyph;
   EXPECT_EQ(lastLine.find(" frozen (P goes on)"), 0u) << lastLine;
