@@ -9,10 +9,11 @@ MATHGALLERY_BUILD="${MATHGALLERY_BUILD:-$MATHGALLERY_ROOT/build}"
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libpng-dev libcli11-dev
   libsdl2-dev libgif-dev googletest libgtest-dev libbenchmark-dev)
 # What the tests use besides: a virtual X server and tools to look at it, a
-# terminal multiplexer, a memory checker, clang for the fuzzer, and MPFR as the
-# reference of the trigonometric functions.
+# terminal multiplexer, a memory checker, clang for the fuzzer, MPFR as the reference
+# of the trigonometric functions, and the validators of the installed files and the
+# Debian package (file is what CPack finds the program's libraries with).
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick tmux valgrind clang libclang-rt-14-dev
-  giflib-tools libmpfr-dev)
+  giflib-tools libmpfr-dev desktop-file-utils appstream lintian file man-db)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
