@@ -2,62 +2,72 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace mg {
 
-Ext Sin(Ext radians) { return Ext(sinl(radians.value())); }
-Ext Cos(Ext radians) { return Ext(cosl(radians.value())); }
-Ext Tan(Ext radians) { return Ext(tanl(radians.value())); }
-
+// Temporary, until the program's own sine, cosine and tangent are wired in: these are
+// replaced by the correctly rounded functions. Until then they go through the C
+// library's long double functions, exactly so where long double is the x87 format.
 namespace {
 
-// base^n for a whole n, taken in quadruple precision and rounded once to extended:
-// the nearest extended value to the exact power, but for cases far rarer than any
-// the show can meet.
-Extended wholePower(Extended base, long n) {
-  __float128 result = 1;
-  const __float128 factor = base;
-  for (long i = 0; i < (n < 0 ? -n : n); ++i) result *= factor;
-  if (n < 0) result = 1 / result;
-  return static_cast<Extended>(result);
+template <class Function>
+Ext throughLongDouble(Function f, Ext radians) {
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+  const X87Bits in = radians.bits();
+  long double x = 0;
+  std::memcpy(&x, &in.significand, 8);
+  std::memcpy(reinterpret_cast<char*>(&x) + 8, &in.signAndExponent, 2);
+  const long double y = f(x);
+  X87Bits out;
+  std::memcpy(&out.significand, &y, 8);
+  std::memcpy(&out.signAndExponent, reinterpret_cast<const char*>(&y) + 8, 2);
+  return Ext::fromBits(out);
+#else
+  // Elsewhere through the value: sig * 2^(power - 63), and back by the same split.
+  if (radians.isZero() || radians.isNaN() || radians.isInfinite()) {
+    return Ext(static_cast<Double>(f(static_cast<long double>(asDouble(radians)))));
+  }
+  const ext_detail::Operand in = radians.parts();
+  const long double x = std::ldexp(static_cast<long double>(in.sig), in.exponent - 16383 - 63) *
+                        (in.negative ? -1 : 1);
+  const long double y = f(x);
+  if (y == 0 || y != y || y - y != 0) return Ext(static_cast<Double>(y));
+  int power = 0;
+  const long double fraction = std::frexp(y, &power);  // in [1/2, 1)
+  const long double scaled = std::ldexp(fraction < 0 ? -fraction : fraction, 64);
+  const auto high = static_cast<std::uint64_t>(scaled);
+  const long double rest = scaled - static_cast<long double>(high);
+  const std::uint64_t lo = rest > 0.5L    ? ext_detail::kHalf | 1
+                           : rest == 0.5L ? ext_detail::kHalf
+                           : rest > 0     ? 1
+                                          : 0;
+  return Ext::nearest({fraction < 0, power - 1 + 16383, high, lo});
+#endif
 }
 
 }  // namespace
 
-Ext Power(Ext base, Ext exponent) {
-  const Extended b = base.value();
-  const Extended e = exponent.value();
-  if (e == 0) return Ext(1);
-  if (b == 0) {
-    if (e < 0) raiseFault(kIllegalFunctionCall);
-    return Ext(0);
-  }
-  const bool whole = nearbyintl(e) == e;
-  if (b < 0 && !whole) raiseFault(kIllegalFunctionCall);
-  // Each result is the nearest extended value to the exact power: the square root
-  // for the exponent 0.5, an exact product for small whole exponents (a negative
-  // base gets its sign by the parity), the library's power otherwise.
-  Extended result;
-  if (e == 0.5L) {
-    result = sqrtl(b);
-  } else if (whole && fabsl(e) <= 64) {
-    result = wholePower(b, static_cast<long>(e));
-  } else {
-    result = powl(b, e);
-  }
-  if (std::isinf(result)) raiseFault(kOverflow);
-  return Ext(result);
+Ext Sin(Ext radians) {
+  return throughLongDouble([](long double x) { return sinl(x); }, radians);
+}
+Ext Cos(Ext radians) {
+  return throughLongDouble([](long double x) { return cosl(x); }, radians);
+}
+Ext Tan(Ext radians) {
+  return throughLongDouble([](long double x) { return tanl(x); }, radians);
 }
 
 int RoundToInteger(Ext value) {
-  const Extended v = value.value();
   // Compare before converting: a value outside the 16-bit range (or no number at
   // all) must never reach the integer conversion.
-  if (!(v >= -32768.5L && v < 32767.5L)) raiseFault(kOverflow);
-  return static_cast<int>(nearbyintl(v));
+  if (!(value >= -32768.5 && value < 32767.5)) raiseFault(kOverflow);
+  return static_cast<int>(roundToIntegral(value).toInt64());
 }
 
 // ---------------------------------------------------------------------------
@@ -184,8 +194,8 @@ Single secondsSinceMidnight(const TimeOfDay& t) {
   // The nearest Single to hundredths / 100: start from the rounded quotient and
   // settle between it and its neighbours by exact comparison (f x 100 is exact in
   // extended precision, since f has 24 significant bits).
-  Single best = static_cast<Single>(static_cast<Extended>(hundredths) / 100);
-  auto distance = [&](Single f) { return fabsl(static_cast<Extended>(f) * 100 - hundredths); };
+  Single best = asSingle(Ext(hundredths) / 100);
+  auto distance = [&](Single f) { return Abs(Ext(f) * 100 - hundredths); };
   for (Single candidate : {std::nextafter(best, -1e9f), std::nextafter(best, 1e9f)}) {
     if (distance(candidate) < distance(best)) best = candidate;
   }
