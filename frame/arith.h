@@ -182,13 +182,11 @@ constexpr Unrounded quotientOf(Operand a, Operand b) {
 class Ext {
  public:
   constexpr Ext() = default;
-  constexpr Ext(Single v)
-      : Ext(fromBinary<std::uint32_t, 23, 8>(ext_detail::bitCast<std::uint32_t>(v))) {}
-  constexpr Ext(Double v)
-      : Ext(fromBinary<std::uint64_t, 52, 11>(ext_detail::bitCast<std::uint64_t>(v))) {}
+  // Exact, and implicit: promotion is the point.
+  constexpr Ext(Single v);  // NOLINT(google-explicit-constructor)
+  constexpr Ext(Double v);  // NOLINT(google-explicit-constructor)
   template <std::integral Integer>
-  constexpr Ext(Integer v) : Ext(fromInteger(v < 0, magnitudeOf(v))) {}
-  // NOLINT(google-explicit-constructor) above: promotion is the point.
+  constexpr Ext(Integer v);  // NOLINT(google-explicit-constructor)
 
   // The value's bits.
   constexpr X87Bits bits() const { return {se_, sig_}; }
@@ -258,8 +256,10 @@ class Ext {
 
   friend Ext Sqrt(Ext a);
   friend constexpr Ext roundToIntegral(Ext a);
-  friend constexpr Single asSingle(Ext e);
-  friend constexpr Double asDouble(Ext e);
+  // The nearest Single and Double, ties to even, rounded once from the exact value;
+  // an infinity when too large (asSingle and asDouble raise "Overflow" instead).
+  constexpr Single nearestSingle() const;
+  constexpr Double nearestDouble() const;
 
  private:
   using Operand = ext_detail::Operand;
@@ -361,6 +361,13 @@ constexpr Ext Abs(Ext a) { return a.isNegative() ? -a : a; }
 
 // ---------------------------------------------------------------------------
 // The inline parts: the common cases, kept short; the rest is in arith.cpp.
+
+constexpr Ext::Ext(Single v)
+    : Ext(fromBinary<std::uint32_t, 23, 8>(ext_detail::bitCast<std::uint32_t>(v))) {}
+constexpr Ext::Ext(Double v)
+    : Ext(fromBinary<std::uint64_t, 52, 11>(ext_detail::bitCast<std::uint64_t>(v))) {}
+template <std::integral Integer>
+constexpr Ext::Ext(Integer v) : Ext(fromInteger(v < 0, magnitudeOf(v))) {}
 
 inline Ext Ext::add(Ext a, Ext b) {
   if (a.isNormal() && b.isNormal()) [[likely]] {
@@ -472,18 +479,26 @@ constexpr Bits Ext::toBinary() const {
   return (magnitude >> FractionBits) >= Bits{kMaxField} ? infinity : sign | magnitude;
 }
 
+constexpr Single Ext::nearestSingle() const {
+  return ext_detail::bitCast<Single>(toBinary<std::uint32_t, 23, 8>());
+}
+
+constexpr Double Ext::nearestDouble() const {
+  return ext_detail::bitCast<Double>(toBinary<std::uint64_t, 52, 11>());
+}
+
 // Stores an extended value into a Single: one rounding, to nearest, ties to even.
 constexpr Single asSingle(Ext e) {
-  const std::uint32_t bits = e.toBinary<std::uint32_t, 23, 8>();
-  if ((bits & 0x7FFFFFFFu) == 0x7F800000u) raiseFault(kOverflow);  // an infinity
-  return ext_detail::bitCast<Single>(bits);
+  const Single s = e.nearestSingle();
+  if ((ext_detail::bitCast<std::uint32_t>(s) & 0x7FFFFFFFu) == 0x7F800000u) raiseFault(kOverflow);
+  return s;
 }
 
 // Stores an extended value into a Double: one rounding, to nearest, ties to even.
 constexpr Double asDouble(Ext e) {
-  const std::uint64_t bits = e.toBinary<std::uint64_t, 52, 11>();
-  if ((bits & 0x7FFFFFFFFFFFFFFFu) == 0x7FF0000000000000u) raiseFault(kOverflow);  // an infinity
-  return ext_detail::bitCast<Double>(bits);
+  const Double d = e.nearestDouble();
+  if ((ext_detail::bitCast<std::uint64_t>(d) << 1) == 0xFFE0000000000000u) raiseFault(kOverflow);
+  return d;
 }
 
 }  // namespace mg

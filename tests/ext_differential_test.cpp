@@ -208,7 +208,7 @@ Ext boundaryCase(Random& r, int kept, int minPower, int maxPower) {
   } else if (where < 12) {  // around and below the smallest normal, past the smallest subnormal
     power = minPower - r.between(-2, kept + 2);
   } else if (where < 13) {  // around overflow (a fault, which costs time, for half of them)
-    power = maxPower + r.between(-1, 0);
+    power = maxPower + r.between(-1, 1);
   } else if (where < 14) {
     power = r.between(-16445, 16383);
   } else {
@@ -230,37 +230,42 @@ std::uint64_t floatBits(Float f) {
   }
 }
 
-// asSingle and asDouble raise "Overflow" for an infinity; the rest compares bits.
-template <class Float, class Store>
+// The nearest Single or Double against the x87 unit's store; for every sixteenth
+// case also asSingle or asDouble, which raise "Overflow" where the result is infinite.
+template <class Float, class Nearest, class Store>
 void compareStore(const char* what, std::uint64_t seed, int kept, int minPower, int maxPower,
-                  Store store) {
+                  Nearest nearest, Store store) {
   Random r(seed);
   Mismatches m(what);
   for (int i = 0; i < kCases; ++i) {
     const Ext a =
         r.below(8) == 0 ? testcases::operand(r) : boundaryCase(r, kept, minPower, maxPower);
     const Float want = static_cast<Float>(toLongDouble(a.bits()));
-    bool overflowed = false;
-    Float got = 0;
-    try {
-      got = store(a);
-    } catch (const Fault&) {
-      overflowed = true;
+    bool ok = floatBits(nearest(a)) == floatBits(want);
+    if (i % 16 == 0) {
+      try {
+        const Float stored = store(a);
+        ok = ok && !std::isinf(want) && floatBits(stored) == floatBits(want);
+      } catch (const Fault&) {
+        ok = ok && std::isinf(want);
+      }
     }
-    const bool ok =
-        std::isinf(want) ? overflowed : !overflowed && floatBits(got) == floatBits(want);
     if (!ok) m.note(show(a.bits()));
   }
 }
 
 TEST(ExtAgainstX87, StoreIntoSingle) {
   SKIP_WITHOUT_X87();
-  compareStore<Single>("asSingle", 9, 24, -126, 127, [](Ext a) { return asSingle(a); });
+  compareStore<Single>(
+      "asSingle", 9, 24, -126, 127, [](Ext a) { return a.nearestSingle(); },
+      [](Ext a) { return asSingle(a); });
 }
 
 TEST(ExtAgainstX87, StoreIntoDouble) {
   SKIP_WITHOUT_X87();
-  compareStore<Double>("asDouble", 10, 53, -1022, 1023, [](Ext a) { return asDouble(a); });
+  compareStore<Double>(
+      "asDouble", 10, 53, -1022, 1023, [](Ext a) { return a.nearestDouble(); },
+      [](Ext a) { return asDouble(a); });
 }
 
 template <class Float, class Bits>
