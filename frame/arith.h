@@ -18,6 +18,13 @@
 //
 // Division by zero and results that do not fit their variable raise the program's
 // faults here, so no demonstration checks its own values.
+//
+// Besides the operators: `Sqrt`, `roundToIntegral` (ties to even) and `toInt64`;
+// `nearestSingle` and `nearestDouble` (asSingle and asDouble without the fault);
+// `bits` and `Ext::fromBits` to exchange raw `X87Bits`; `Ext::add`, `subtract`,
+// `multiply` and `divide` without faults, infinities and NaNs coming out as the x87
+// unit gives them. The common cases are inline here; the rest is in arith.cpp, and
+// the 128-bit products and quotients it all rests on are in wide_int.h.
 #pragma once
 
 #include <bit>
@@ -88,8 +95,8 @@ constexpr bool roundsUp(std::uint64_t hi, std::uint64_t lo) {
   return lo > kHalf || (lo == kHalf && (hi & 1) != 0);
 }
 
-// (hi, lo) shifted right by `shift` >= 1 places, the bits shifted out of lo kept as
-// its lowest bit.
+// (hi, lo) shifted right by `shift` >= 1 places, however many, the bits shifted out
+// of lo kept as its lowest bit.
 constexpr Unrounded shiftedRight(Unrounded u, int shift) {
   const auto sticky = [](bool any) { return static_cast<std::uint64_t>(any); };
   if (shift < 64) {
@@ -116,11 +123,9 @@ constexpr Unrounded sumOf(Operand a, Operand b) {
     a = larger;
   }
   // b aligned to a: bh its bits within a's significand, bl the bits below.
-  const Unrounded aligned =
-      a.exponent == b.exponent
-          ? Unrounded{b.negative, 0, b.sig, 0}
-          : shiftedRight({b.negative, 0, b.sig, 0},
-                         a.exponent - b.exponent < 1000 ? a.exponent - b.exponent : 1000);
+  const int distance = a.exponent - b.exponent;
+  const Unrounded aligned = distance == 0 ? Unrounded{b.negative, 0, b.sig, 0}
+                                          : shiftedRight({b.negative, 0, b.sig, 0}, distance);
   const std::uint64_t bh = aligned.hi, bl = aligned.lo;
   if (a.negative == b.negative) {
     const std::uint64_t hi = a.sig + bh;
@@ -401,7 +406,7 @@ constexpr Ext Ext::roundedOutOfRange(Unrounded u) {
   if (u.hi == 0) return zero(u.negative);
   if (u.exponent >= 1) return infinity(u.negative);  // rounding up never leaves the range
   // Denormalised first, then rounded once; rounding up may reach the smallest normal.
-  const Unrounded d = ext_detail::shiftedRight(u, 1 - u.exponent < 1000 ? 1 - u.exponent : 1000);
+  const Unrounded d = ext_detail::shiftedRight(u, 1 - u.exponent);
   const std::uint64_t sig = d.hi + (ext_detail::roundsUp(d.hi, d.lo) ? 1 : 0);
   const unsigned field = (sig & ext_detail::kIntegerBit) != 0 ? 1 : 0;
   return raw((u.negative ? ext_detail::kSignBit : 0) | field, sig);
@@ -469,7 +474,7 @@ constexpr Bits Ext::toBinary() const {
   // falls below the exponent field, or into it as 1 when rounding reaches a normal.
   const int extra = power >= 1 - kBias ? 0 : (1 - kBias) - power;
   const int shift = kDropped + extra;
-  const Unrounded u = ext_detail::shiftedRight({false, 0, o.sig, 0}, shift < 1000 ? shift : 1000);
+  const Unrounded u = ext_detail::shiftedRight({false, 0, o.sig, 0}, shift);
   const Bits significand = static_cast<Bits>(u.hi + (ext_detail::roundsUp(u.hi, u.lo) ? 1 : 0));
   if (extra > 0) return sign | significand;
   // The integer bit adds one to the field; a carry out of the significand one more.
