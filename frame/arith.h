@@ -329,21 +329,30 @@ class Ext {
   // ExponentBits exponent bits. A signalling NaN comes out quiet.
   template <class Bits, int FractionBits, int ExponentBits>
   static constexpr Ext fromBinary(Bits b) {
-    constexpr int kTotal = 1 + ExponentBits + FractionBits;
+    constexpr unsigned kMaxField = (1u << ExponentBits) - 1;
+    constexpr int kRebias = 16383 - static_cast<int>(kMaxField >> 1);
+    const unsigned field = static_cast<unsigned>(b >> FractionBits) & kMaxField;
+    if (field - 1 < kMaxField - 1) [[likely]] {  // a normal number
+      const unsigned sign = static_cast<unsigned>(b >> (ExponentBits + FractionBits)) << 15;
+      // Shifted up, the fraction lands below the integer bit (and the exponent's
+      // lowest bit on it).
+      return raw(sign | (field + kRebias),
+                 ext_detail::kIntegerBit | (static_cast<std::uint64_t>(b) << (63 - FractionBits)));
+    }
+    return fromBinarySpecial<Bits, FractionBits, ExponentBits>(b);
+  }
+  // Zeros, subnormals, infinities and NaNs for fromBinary.
+  template <class Bits, int FractionBits, int ExponentBits>
+  static constexpr Ext fromBinarySpecial(Bits b) {
     constexpr int kMaxField = (1 << ExponentBits) - 1;
     constexpr int kBias = kMaxField >> 1;
-    const bool negative = (b >> (kTotal - 1)) != 0;
-    const int field = static_cast<int>(b >> FractionBits) & kMaxField;
+    const bool negative = (b >> (ExponentBits + FractionBits)) != 0;
     const std::uint64_t fraction = b & ((Bits{1} << FractionBits) - 1);
     const unsigned sign = negative ? ext_detail::kSignBit : 0;
-    if (field == kMaxField) {
+    if ((static_cast<int>(b >> FractionBits) & kMaxField) == kMaxField) {
       if (fraction == 0) return infinity(negative);
       return raw(sign | 0x7FFF, ext_detail::kIntegerBit | (std::uint64_t{1} << 62) |
                                     (fraction << (63 - FractionBits)));
-    }
-    if (field != 0) {
-      return raw(sign | (field - kBias + 16383),
-                 ext_detail::kIntegerBit | (fraction << (63 - FractionBits)));
     }
     if (fraction == 0) return zero(negative);
     const int lead = std::countl_zero(fraction);  // the subnormal, normalised
@@ -470,18 +479,19 @@ constexpr Bits Ext::toBinary() const {
   if (isZero()) return sign;
   const Operand o = parts();
   const int power = o.exponent - 16383;  // value = o.sig * 2^(power - 63)
+  if (power >= 1 - kBias) {              // a normal result, or too large for one
+    if (power > kBias) return infinity;
+    const std::uint64_t kept = o.sig >> kDropped, rest = o.sig << (64 - kDropped);
+    const Bits significand = static_cast<Bits>(kept + (ext_detail::roundsUp(kept, rest) ? 1 : 0));
+    // The integer bit adds one to the field; a carry out of the significand one more.
+    const Bits magnitude = (static_cast<Bits>(power + kBias - 1) << FractionBits) + significand;
+    return (magnitude >> FractionBits) >= Bits{kMaxField} ? infinity : sign | magnitude;
+  }
   // Below the smallest normal, more bits are dropped; the result's integer bit then
   // falls below the exponent field, or into it as 1 when rounding reaches a normal.
-  const int extra = power >= 1 - kBias ? 0 : (1 - kBias) - power;
-  const int shift = kDropped + extra;
-  const Unrounded u = ext_detail::shiftedRight({false, 0, o.sig, 0}, shift);
-  const Bits significand = static_cast<Bits>(u.hi + (ext_detail::roundsUp(u.hi, u.lo) ? 1 : 0));
-  if (extra > 0) return sign | significand;
-  // The integer bit adds one to the field; a carry out of the significand one more.
-  const int field = power + kBias - 1;
-  if (field + 1 >= kMaxField) return infinity;
-  const Bits magnitude = (static_cast<Bits>(field) << FractionBits) + significand;
-  return (magnitude >> FractionBits) >= Bits{kMaxField} ? infinity : sign | magnitude;
+  const Unrounded u =
+      ext_detail::shiftedRight({false, 0, o.sig, 0}, kDropped + (1 - kBias) - power);
+  return sign | static_cast<Bits>(u.hi + (ext_detail::roundsUp(u.hi, u.lo) ? 1 : 0));
 }
 
 constexpr Single Ext::nearestSingle() const {

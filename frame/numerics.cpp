@@ -31,7 +31,7 @@ Ext throughLongDouble(Function f, Ext radians) {
 #else
   // Elsewhere through the value: sig * 2^(power - 63), and back by the same split.
   if (radians.isZero() || radians.isNaN() || radians.isInfinite()) {
-    return Ext(static_cast<Double>(f(static_cast<long double>(asDouble(radians)))));
+    return Ext(static_cast<Double>(f(static_cast<long double>(radians.nearestDouble()))));
   }
   const ext_detail::Operand in = radians.parts();
   const long double x = std::ldexp(static_cast<long double>(in.sig), in.exponent - 16383 - 63) *
