@@ -19,7 +19,6 @@ namespace mg {
 
 namespace {
 
-using ext_detail::kHalf;
 using ext_detail::kIntegerBit;
 using ext_detail::Operand;
 using ext_detail::Unrounded;
@@ -341,11 +340,11 @@ Ext generalPower(Ext base, Ext exponent, bool whole) {
   if (base.isNaN() || exponent.isNaN()) return Ext::add(base, exponent);  // the NaN, quiet
   const bool negative = base.isNegative() && whole && isOdd(exponent);
   const Ext magnitude = Abs(base);
-  const auto signed_ = [negative](Ext v) { return negative ? -v : v; };
+  const auto withSign = [negative](Ext v) { return negative ? -v : v; };
   const Ext infinity = Ext::divide(1, 0), zero = Ext(0);
-  if (magnitude == 1) return signed_(Ext(1));
+  if (magnitude == 1) return withSign(Ext(1));
   if (exponent.isInfinite()) return (magnitude > 1) == !exponent.isNegative() ? infinity : zero;
-  if (magnitude.isInfinite()) return signed_(exponent.isNegative() ? zero : infinity);
+  if (magnitude.isInfinite()) return withSign(exponent.isNegative() ? zero : infinity);
   // |t| = |exponent * ln a|; from 2^14 on, far beyond the range either way.
   const Wide lnA = logOf(magnitude.parts());
   const Operand y = exponent.parts();
@@ -360,8 +359,8 @@ Ext generalPower(Ext base, Ext exponent, bool whole) {
   // t = product * 2^(exponent of t - 127)
   const int tExponent = (y.exponent - 16383) + lnA.exponent + 1 - shiftIn;
   const bool tNegative = y.negative != lnA.negative;
-  if (tExponent >= 14) return signed_(tNegative ? zero : infinity);
-  return signed_(Ext::nearest(expOf(toFixed({tNegative, tExponent, product}))));
+  if (tExponent >= 14) return withSign(tNegative ? zero : infinity);
+  return withSign(Ext::nearest(expOf(toFixed({tNegative, tExponent, product}))));
 }
 
 }  // namespace
