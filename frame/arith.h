@@ -204,15 +204,15 @@ class Ext {
 
   // The correctly rounded operations on their own, without faults: infinities and
   // NaNs come out as the x87 unit gives them.
-  static Ext add(Ext a, Ext b);
-  static Ext subtract(Ext a, Ext b);
-  static Ext multiply(Ext a, Ext b);
-  static Ext divide(Ext a, Ext b);
+  static constexpr Ext add(Ext a, Ext b);
+  static constexpr Ext subtract(Ext a, Ext b);
+  static constexpr Ext multiply(Ext a, Ext b);
+  static constexpr Ext divide(Ext a, Ext b);
 
-  friend Ext operator+(Ext a, Ext b) { return checked(add(a, b)); }
-  friend Ext operator-(Ext a, Ext b) { return checked(subtract(a, b)); }
-  friend Ext operator*(Ext a, Ext b) { return checked(multiply(a, b)); }
-  friend Ext operator/(Ext a, Ext b) {
+  friend constexpr Ext operator+(Ext a, Ext b) { return checked(add(a, b)); }
+  friend constexpr Ext operator-(Ext a, Ext b) { return checked(subtract(a, b)); }
+  friend constexpr Ext operator*(Ext a, Ext b) { return checked(multiply(a, b)); }
+  friend constexpr Ext operator/(Ext a, Ext b) {
     if (b.isZero()) raiseFault(kDivisionByZero);
     return checked(divide(a, b));
   }
@@ -296,7 +296,7 @@ class Ext {
   static Ext divideSpecial(Ext a, Ext b);
   static Ext nanResult(Ext a, Ext b);
 
-  static Ext checked(Ext r) {
+  static constexpr Ext checked(Ext r) {
     if (r.isInfinite()) raiseFault(kOverflow);
     return r;
   }
@@ -374,7 +374,8 @@ Ext Sqrt(Ext a);
 constexpr Ext Abs(Ext a) { return a.isNegative() ? -a : a; }
 
 // ---------------------------------------------------------------------------
-// The inline parts: the common cases, kept short; the rest is in arith.cpp.
+// The inline parts: the common cases, kept short; the rest is in arith.cpp. (So a
+// constant can be computed at compile time when it stays in the common cases.)
 
 constexpr Ext::Ext(Single v)
     : Ext(fromBinary<std::uint32_t, 23, 8>(ext_detail::bitCast<std::uint32_t>(v))) {}
@@ -383,28 +384,28 @@ constexpr Ext::Ext(Double v)
 template <std::integral Integer>
 constexpr Ext::Ext(Integer v) : Ext(fromInteger(v < 0, magnitudeOf(v))) {}
 
-inline Ext Ext::add(Ext a, Ext b) {
+constexpr Ext Ext::add(Ext a, Ext b) {
   if (a.isNormal() && b.isNormal()) [[likely]] {
     return nearest(ext_detail::sumOf(a.operand(), b.operand()));
   }
   return addSpecial(a, b, false);
 }
 
-inline Ext Ext::subtract(Ext a, Ext b) {
+constexpr Ext Ext::subtract(Ext a, Ext b) {
   if (a.isNormal() && b.isNormal()) [[likely]] {
     return nearest(ext_detail::sumOf(a.operand(), (-b).operand()));
   }
   return addSpecial(a, b, true);
 }
 
-inline Ext Ext::multiply(Ext a, Ext b) {
+constexpr Ext Ext::multiply(Ext a, Ext b) {
   if (a.isNormal() && b.isNormal()) [[likely]] {
     return nearest(ext_detail::productOf(a.operand(), b.operand()));
   }
   return multiplySpecial(a, b);
 }
 
-inline Ext Ext::divide(Ext a, Ext b) {
+constexpr Ext Ext::divide(Ext a, Ext b) {
   if (a.isNormal() && b.isNormal()) [[likely]] {
     return nearest(ext_detail::quotientOf(a.operand(), b.operand()));
   }

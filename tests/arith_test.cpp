@@ -196,6 +196,8 @@ TEST(Arith, ConstantsAreComputedAtCompileTime) {
   static_assert(-box < box && Ext(3) == 3.0f);
   static_assert(roundToIntegral(Ext(2.5)) == 2);
   static_assert(asSingle(Ext(0.1)) == 0.1f);
+  static_assert((Ext(1) / 3).bits().significand == 0xAAAAAAAAAAAAAAABu);
+  static_assert(asDouble(Ext(0.1f) * 3 + 1) == 1.300000004470348358154296875);
   SUCCEED();
 }
 
