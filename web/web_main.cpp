@@ -1,0 +1,146 @@
+// mathgallery in a web page: the show of the command-line program, with the
+// address's parameters for its options (clock=HH:MM:SS.CC, count-ns=N, trace),
+// drawn into the page's canvas.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "frame/sequence.h"
+#include "frame/trace.h"
+#include "web/page_bridge.h"
+#include "web/web_display.h"
+
+namespace mg {
+
+namespace {
+
+// The address's parameters that stand for command-line options; others are left alone.
+constexpr const char* kValueOptions[] = {"clock", "count-ns"};
+
+// The options through the program's own parser, so the page accepts and refuses
+// exactly what the command line does. Empty after a refusal, with its message.
+std::optional<Options> pageOptions(std::string& refusal) {
+  std::vector<std::string> arguments = {"mathgallery"};
+  for (const char* name : kValueOptions) {
+    if (const std::optional<std::string> value = page::parameter(name)) {
+      arguments.push_back(std::string("--") + name);
+      arguments.push_back(*value);
+    }
+  }
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  std::ostringstream complaint;
+  std::streambuf* const savedCerr = std::cerr.rdbuf(complaint.rdbuf());
+  const ParseResult parsed = parseOptions(static_cast<int>(arguments.size()), argv.data());
+  std::cerr.rdbuf(savedCerr);
+  if (parsed.options) return parsed.options;
+
+  // "mathgallery: --count-ns: expected ..." names the option as the command line
+  // spells it; the page names its parameter.
+  refusal = complaint.str();
+  if (refusal.rfind("mathgallery: ", 0) == 0) refusal.erase(0, 13);
+  if (refusal.rfind("--", 0) == 0) refusal.erase(0, 2);
+  while (!refusal.empty() && refusal.back() == '\n') refusal.pop_back();
+  return std::nullopt;
+}
+
+// The trace kept in memory, for the page to show when the show is over.
+class MemoryTrace {
+ public:
+  MemoryTrace() : file_(open_memstream(&data_, &size_)), writer_(file_) {}
+  ~MemoryTrace() {
+    std::fclose(file_);
+    std::free(data_);
+  }
+  ShowObserver* observer() { return &writer_; }
+  std::string_view text() {
+    std::fflush(file_);
+    return {data_, size_};
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* file_;
+  TraceWriter writer_;
+};
+
+// Tells the page the show is over as soon as it is: at a fault already when its
+// prompt appears, since the trace is complete then (the place of the fault follows
+// when the prompt has been answered).
+class PageReport : public ShowObserver {
+ public:
+  explicit PageReport(MemoryTrace* trace) : trace_(trace) {}
+
+  void faulted(std::string_view message) override {
+    finish("fault", "The show stopped with a fault: " + std::string(message) + ".");
+  }
+
+  void finish(std::string_view outcome, const std::string& message) {
+    std::optional<std::string_view> text;
+    if (trace_) text = trace_->text();
+    page::finished(outcome, message, text);
+  }
+
+ private:
+  MemoryTrace* trace_;
+};
+
+int runPage() {
+  std::string refusal;
+  const std::optional<Options> options = pageOptions(refusal);
+  if (!options) {
+    page::refuse(refusal);
+    return 2;
+  }
+
+  Screen screen;
+  std::unique_ptr<MemoryTrace> trace;
+  if (page::parameter("trace")) {
+    trace = std::make_unique<MemoryTrace>();
+    screen.observers().add(trace->observer());
+  }
+  const TimeOfDay fixedClock = options->clock.value_or(TimeOfDay{});
+  Numerics numerics = options->clock ? Numerics([fixedClock] { return fixedClock; })
+                                     : Numerics(page::localTimeOfDay);
+  WebDisplay display(screen);
+  PageReport report(trace.get());
+  screen.observers().add(&display);
+  screen.observers().add(&report);
+  Pacer pacer(options->countLength, display, screen.observers());
+  display.attach(pacer);
+  Carryover carry;
+  Show show{screen, numerics, pacer, carry};
+
+  // Someone is at the page to answer the fault prompt.
+  const ShowResult result = DemoSequence(show, display, true);
+  switch (result.outcome) {
+    case ShowOutcome::Ended:
+      report.finish("ended", "The show has ended.");
+      break;
+    case ShowOutcome::Quit:
+      report.finish("stopped", "The show was stopped (Escape or Q).");
+      break;
+    case ShowOutcome::Faulted:
+      report.finish("fault", "The show stopped with a fault: " + result.faultLine + ".");
+      break;
+    case ShowOutcome::Interrupted:
+      report.finish("stopped", "The show was stopped.");
+      break;
+  }
+  display.close();
+  return result.exitStatus;
+}
+
+}  // namespace
+
+}  // namespace mg
+
+int main() { return mg::runPage(); }
