@@ -24,14 +24,6 @@ int toInt(const std::string& digits) {
   return value;
 }
 
-std::optional<long long> parseCount(const std::string& text) {
-  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  long long value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
-
 std::optional<int> parseDemoNumber(const std::string& text) {
   if (text.size() != 1 || text[0] < '1' || text[0] > '7') return std::nullopt;
   return text[0] - '0';
@@ -44,20 +36,10 @@ struct BadOption {
 };
 
 void complain(const BadOption& bad) {
-  std::cerr << "mathgallery: " << bad.option << ": expected " << bad.accepted << ", got '"
-            << bad.given << "'\n";
+  std::cerr << "mathgallery: " << badValueMessage(bad.option, bad.accepted, bad.given) << "\n";
 }
 
 }  // namespace
-
-std::optional<TimeOfDay> parseClock(const std::string& text) {
-  static const std::regex form(R"((\d\d):(\d\d):(\d\d)\.(\d\d))");
-  std::smatch m;
-  if (!std::regex_match(text, m, form)) return std::nullopt;
-  const TimeOfDay t{toInt(m[1]), toInt(m[2]), toInt(m[3]), toInt(m[4])};
-  if (t.hours > 23 || t.minutes > 59 || t.seconds > 59) return std::nullopt;
-  return t;
-}
 
 std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
   static const std::regex form(R"((\d{3,5})x(\d{3,5}))");
@@ -120,17 +102,17 @@ ParseResult parseOptions(int argc, char** argv) {
 
   std::optional<BadOption> bad;
   if (!countText.empty() || app.count("--count-ns")) {
-    if (const auto count = parseCount(countText)) {
-      options.countLength = std::chrono::nanoseconds(*count);
+    if (const auto length = parseCountLength(countText)) {
+      options.countLength = *length;
     } else {
-      bad = BadOption{"--count-ns", "a whole number of nanoseconds, 0 or more", countText};
+      bad = BadOption{"--count-ns", kCountLengthAccepted, countText};
     }
   }
   if (!bad && app.count("--clock")) {
     if (const auto t = parseClock(clockText)) {
       options.clock = t;
     } else {
-      bad = BadOption{"--clock", "HH:MM:SS.CC, a time of day such as 12:34:56.78", clockText};
+      bad = BadOption{"--clock", kClockAccepted, clockText};
     }
   }
   if (!bad && app.count("--window")) {

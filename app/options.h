@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/option_values.h"
 #include "frame/numerics.h"
 
 namespace mg {
@@ -33,8 +34,8 @@ struct ParseResult {
 // option prints one line on stderr and gives status 2.
 ParseResult parseOptions(int argc, char** argv);
 
-// The parsers behind the options, for their error messages.
-std::optional<TimeOfDay> parseClock(const std::string& text);
+// The parsers behind the options, for their error messages (parseClock and
+// parseCountLength in option_values.h).
 std::optional<std::pair<int, int>> parseWindowSize(const std::string& text);
 
 }  // namespace mg

@@ -3,13 +3,10 @@
 // drawn into the page's canvas.
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "app/options.h"
+#include "app/option_values.h"
 #include "frame/sequence.h"
 #include "frame/trace.h"
 #include "web/page_bridge.h"
@@ -19,36 +16,33 @@ namespace mg {
 
 namespace {
 
-// The address's parameters that stand for command-line options; others are left alone.
-constexpr const char* kValueOptions[] = {"clock", "count-ns"};
+// The options that the address's parameters stand for, checked as the command line
+// checks them; others are left alone. Empty after a refusal, with its message.
+struct PageOptions {
+  std::chrono::nanoseconds countLength{1000};
+  std::optional<TimeOfDay> clock;
+  bool trace = false;
+};
 
-// The options through the program's own parser, so the page accepts and refuses
-// exactly what the command line does. Empty after a refusal, with its message.
-std::optional<Options> pageOptions(std::string& refusal) {
-  std::vector<std::string> arguments = {"mathgallery"};
-  for (const char* name : kValueOptions) {
-    if (const std::optional<std::string> value = page::parameter(name)) {
-      arguments.push_back(std::string("--") + name);
-      arguments.push_back(*value);
+std::optional<PageOptions> pageOptions(std::string& refusal) {
+  PageOptions options;
+  if (const std::optional<std::string> count = page::parameter("count-ns")) {
+    const auto length = parseCountLength(*count);
+    if (!length) {
+      refusal = badValueMessage("count-ns", kCountLengthAccepted, *count);
+      return std::nullopt;
+    }
+    options.countLength = *length;
+  }
+  if (const std::optional<std::string> clock = page::parameter("clock")) {
+    options.clock = parseClock(*clock);
+    if (!options.clock) {
+      refusal = badValueMessage("clock", kClockAccepted, *clock);
+      return std::nullopt;
     }
   }
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  std::ostringstream complaint;
-  std::streambuf* const savedCerr = std::cerr.rdbuf(complaint.rdbuf());
-  const ParseResult parsed = parseOptions(static_cast<int>(arguments.size()), argv.data());
-  std::cerr.rdbuf(savedCerr);
-  if (parsed.options) return parsed.options;
-
-  // "mathgallery: --count-ns: expected ..." names the option as the command line
-  // spells it; the page names its parameter.
-  refusal = complaint.str();
-  if (refusal.rfind("mathgallery: ", 0) == 0) refusal.erase(0, 13);
-  if (refusal.rfind("--", 0) == 0) refusal.erase(0, 2);
-  while (!refusal.empty() && refusal.back() == '\n') refusal.pop_back();
-  return std::nullopt;
+  options.trace = page::parameter("trace").has_value();
+  return options;
 }
 
 // The trace kept in memory, for the page to show when the show is over.
@@ -95,7 +89,7 @@ class PageReport : public ShowObserver {
 
 int runPage() {
   std::string refusal;
-  const std::optional<Options> options = pageOptions(refusal);
+  const std::optional<PageOptions> options = pageOptions(refusal);
   if (!options) {
     page::refuse(refusal);
     return 2;
@@ -103,7 +97,7 @@ int runPage() {
 
   Screen screen;
   std::unique_ptr<MemoryTrace> trace;
-  if (page::parameter("trace")) {
+  if (options->trace) {
     trace = std::make_unique<MemoryTrace>();
     screen.observers().add(trace->observer());
   }
