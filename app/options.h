@@ -4,16 +4,21 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/option_values.h"
 #include "frame/numerics.h"
+#include "frame/pause.h"
+#include "frame/sequence.h"
 
 namespace mg {
 
 enum class DisplayChoice { Automatic, Window, Terminal, Headless };
 
+// Every setting with its default: the one place the defaults are written (the
+// help text shows them from here).
 struct Options {
-  std::chrono::nanoseconds countLength{1000};
+  std::chrono::nanoseconds countLength = kDefaultCountLength;
   std::optional<TimeOfDay> clock;  // a fixed time of day for Timer
   DisplayChoice display = DisplayChoice::Automatic;
   int windowWidth = 960;
@@ -21,8 +26,10 @@ struct Options {
   std::string tracePath;  // "-" for standard output
   std::string snapshotFolder;
   std::string recordPath;
-  int recordFrom = 1;
-  int recordTo = 7;
+  ShowPlan plan;  // --from, --to, --loop
+  // The demonstrations recorded: the shown range unless the command line narrows it.
+  int recordFrom = plan.from;
+  int recordTo = plan.to;
 };
 
 struct ParseResult {

@@ -221,6 +221,14 @@ Screen::Screen()
       text_(kTextRows, std::string(columns_, ' ')),
       textColour_(kTextRows, std::vector<std::uint8_t>(columns_)) {}
 
+void Screen::reset() {
+  Observers observers = std::move(observers_);
+  const std::uint64_t generation = generation_;
+  *this = Screen();
+  observers_ = std::move(observers);
+  generation_ = generation + 1;
+}
+
 void Screen::ClearScreen() {
   if (dirty_) observers_.notify([&](ShowObserver& o) { o.aboutToWipe(*this); });
   // Text mode keeps its last row; the graphics modes clear everything.

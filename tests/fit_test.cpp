@@ -74,7 +74,7 @@ struct Recorder : ShowObserver {
 
 class NoWaitDisplay : public Display {
  public:
-  void waitUntil(ShowClock::time_point, Pacer&) override {}
+  UserRequest waitUntil(ShowClock::time_point) override { return UserRequest::None; }
   void showFault(bool) override {}
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "web/page_bridge.h"
+#include "web/web_keys.h"
 
 namespace mg {
 
@@ -12,13 +13,14 @@ namespace {
 // The browser gets its turn at least this often while the show computes, so input
 // and drawing go on at every display frame (16.7 ms at 60 Hz).
 constexpr auto kYieldInterval = std::chrono::milliseconds(8);
-// Waits shorter than this are left to add up: the deadline carries over to the next
-// pause, so a run of 1 ms pauses costs one sleep per few milliseconds, not one each.
-constexpr auto kShortestSleep = std::chrono::milliseconds(2);
+// A sleep at least this long shows the picture even when an earlier one still waits
+// for its display frame; shorter ones leave it to the next call.
+constexpr double kFrameMs = 16;
 // Before the fault prompt takes a key: long enough that a key already on its way
 // down does not answer a question the user has not read yet.
 constexpr auto kFaultPromptDelay = std::chrono::milliseconds(500);
-// While frozen or at the prompt the page sleeps until a key comes, waking this often.
+// While frozen or at the prompt the page sleeps until a key comes, waking this often;
+// long waits are slept in such steps too.
 constexpr double kIdleWakeMs = 1000;
 
 double milliseconds(ShowClock::duration d) {
@@ -55,107 +57,48 @@ void WebDisplay::presentIfChanged(bool evenIfPending) {
   presentedAny_ = true;
 }
 
-void WebDisplay::yieldIfDue() {
-  if (ShowClock::now() - lastYield_ < kYieldInterval) return;
+bool WebDisplay::yieldIfDue() {
+  if (ShowClock::now() - lastYield_ < kYieldInterval) return false;
   presentIfChanged(false);
   page::yieldToBrowser();
   lastYield_ = ShowClock::now();
+  return true;
 }
 
-void WebDisplay::act(PageAction action) {
-  if (!pacer_) return;
-  switch (action) {
-    case PageAction::None:
-      break;
-    case PageAction::Quit:
-      pacer_->quit();
-      frozen_ = false;
-      break;
-    case PageAction::EndPause:
-    case PageAction::SkipDemo:
-      if (action == PageAction::EndPause)
-        pacer_->endCurrentPause();
-      else
-        pacer_->skipToNextDemo();
-      // The pacer counts from now again: the time stood still no longer matters.
-      frozenLag_ = {};
-      rebased_ = true;
-      if (frozen_) {
-        frozen_ = false;
-        page::setStatus("");
-      }
-      break;
-    case PageAction::LongerCounts:
-    case PageAction::ShorterCounts: {
-      const auto length = action == PageAction::LongerCounts
-                              ? pageLongerCount(pacer_->countLength())
-                              : pageShorterCount(pacer_->countLength());
-      pacer_->setCountLength(length);
-      page::setStatus("A count now lasts " + std::to_string(length.count()) + " ns");
-      break;
-    }
-    case PageAction::Freeze:
-      frozen_ = !frozen_;
-      page::setStatus(frozen_ ? "Frozen: P to go on" : "");
-      break;
-  }
-}
-
-void WebDisplay::handleKeys() {
+UserRequest WebDisplay::takeRequest() {
   while (const std::optional<page::Key> key = page::takeKey()) {
-    const PageAction action = pageKeyAction(key->name, key->repeat);
-    act(action);
-    if (action == PageAction::Quit || action == PageAction::EndPause ||
-        action == PageAction::SkipDemo)
-      return;
+    const UserRequest request = pageKeyRequest(key->name, key->repeat);
+    if (request != UserRequest::None) return request;
   }
+  return UserRequest::None;
 }
 
-void WebDisplay::holdWhileFrozen() {
-  const ShowClock::time_point start = ShowClock::now();
-  rebased_ = false;
-  while (frozen_) {
-    presentIfChanged(true);
-    page::sleep(kIdleWakeMs);
-    handleKeys();
-  }
-  // Unless a key made the pacer count from now, later deadlines move by the time
-  // stood still.
-  if (!rebased_) frozenLag_ += ShowClock::now() - start;
-  lastYield_ = ShowClock::now();
-}
-
-void WebDisplay::waitUntil(ShowClock::time_point deadline, Pacer& pacer) {
-  pacer_ = &pacer;
+UserRequest WebDisplay::waitUntil(ShowClock::time_point deadline) {
   for (;;) {
-    handleKeys();
-    if (pacer.pauseEnding()) return;
-    if (frozen_) {
-      holdWhileFrozen();
-      continue;
-    }
     const ShowClock::time_point now = ShowClock::now();
-    const ShowClock::duration left = deadline + frozenLag_ - now;
-    if (left < kShortestSleep) {
-      yieldIfDue();
-      return;
+    if (deadline <= now) {
+      // Keys are looked at when the browser has had its turn, so that a show at
+      // 0 ns does not cross into the page at every pause.
+      if (!yieldIfDue()) return UserRequest::None;
+      return takeRequest();
     }
-    presentIfChanged(true);
-    page::sleep(milliseconds(left));
+    if (const UserRequest request = takeRequest(); request != UserRequest::None) return request;
+    // Frozen (no deadline): sleep until a key comes. A sleep shorter than a frame
+    // may oversleep (browsers hold nested timers to 4 ms); the deadline carries over,
+    // so the pauses after it catch up and the show keeps its pace.
+    const bool frozen = deadline == ShowClock::time_point::max();
+    const double left = frozen ? kIdleWakeMs : std::min(milliseconds(deadline - now), kIdleWakeMs);
+    presentIfChanged(left >= kFrameMs);
+    page::sleep(left);
     lastYield_ = ShowClock::now();
   }
 }
 
+void WebDisplay::showStatus(const ShowStatus& status) { page::setStatus(statusText(status)); }
+
 void WebDisplay::paused(long /*count*/) {
-  // A pause that waits is handled in waitUntil, where a key can end it.
-  if (!pacer_ || (pacer_->countLength().count() > 0 && !pacer_->skipping())) return;
-  if (ShowClock::now() - lastYield_ < kYieldInterval) return;
-  // Keys are taken here only when no pause waits at all; while skipping they are
-  // left for the next pause that waits, so that each N skips one demonstration.
-  if (pacer_->countLength().count() == 0) {
-    handleKeys();
-    if (frozen_) holdWhileFrozen();
-  }
+  // While skipping no pause waits, and the display is not asked to: the browser
+  // still gets its turn.
   yieldIfDue();
 }
 

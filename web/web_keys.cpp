@@ -7,26 +7,21 @@ namespace mg {
 
 namespace {
 
-constexpr std::chrono::nanoseconds kShortestCount{1};
-constexpr std::chrono::nanoseconds kLongestCount = std::chrono::seconds(1);
-
-PageAction repeatableAction(std::string_view key) {
-  if (key == " " || key == "Spacebar") return PageAction::EndPause;
-  if (key == "+" || key == "=") return PageAction::LongerCounts;
-  // The keypad's minus and the typographic minus some layouts give.
-  if (key == "-" || key == "\xE2\x88\x92" || key == "Subtract") return PageAction::ShorterCounts;
-  return PageAction::None;
+// The character a key types, as requestForKey names keys; 0 for keys it does not know.
+char typedCharacter(std::string_view key) {
+  if (key.size() == 1) return key[0];
+  if (key == "Escape" || key == "Esc") return '\x1b';
+  if (key == "Spacebar") return ' ';
+  if (key == "Pause") return 'p';
+  if (key == "\xE2\x88\x92") return '-';  // the minus sign some layouts type
+  return 0;
 }
 
 }  // namespace
 
-PageAction pageKeyAction(std::string_view key, bool repeat) {
-  const PageAction held = repeatableAction(key);
-  if (held != PageAction::None || repeat) return held;
-  if (key == "Escape" || key == "Esc" || key == "q" || key == "Q") return PageAction::Quit;
-  if (key == "n" || key == "N") return PageAction::SkipDemo;
-  if (key == "p" || key == "P") return PageAction::Freeze;
-  return PageAction::None;
+UserRequest pageKeyRequest(std::string_view key, bool repeat) {
+  const UserRequest request = requestForKey(typedCharacter(key));
+  return repeat && !repeatsWhenHeld(request) ? UserRequest::None : request;
 }
 
 bool isPageModifierKey(std::string_view key) {
@@ -34,14 +29,6 @@ bool isPageModifierKey(std::string_view key) {
       "Shift", "Control", "Alt",      "AltGraph", "Meta", "OS",
       "Super", "Hyper",   "CapsLock", "NumLock",  "Fn",   "ScrollLock"};
   return key.empty() || std::find(kModifiers.begin(), kModifiers.end(), key) != kModifiers.end();
-}
-
-std::chrono::nanoseconds pageLongerCount(std::chrono::nanoseconds length) {
-  return std::clamp(length * 2, kShortestCount, kLongestCount);
-}
-
-std::chrono::nanoseconds pageShorterCount(std::chrono::nanoseconds length) {
-  return std::clamp(length / 2, kShortestCount, kLongestCount);
 }
 
 }  // namespace mg

@@ -109,7 +109,6 @@ int runPage() {
   screen.observers().add(&display);
   screen.observers().add(&report);
   Pacer pacer(options->countLength, display, screen.observers());
-  display.attach(pacer);
   Carryover carry;
   Show show{screen, numerics, pacer, carry};
 

@@ -194,7 +194,7 @@ test("N skips each demonstration and leaves every number the same; Escape stops"
 test("P freezes the show until P again, which changes nothing it computes", async () => {
   const { page } = await openPage(`?clock=${clock}&count-ns=0&trace`);
   await page.keyboard.press("p");
-  await page.waitForFunction(() => /Frozen/.test(document.getElementById("status").textContent));
+  await page.waitForFunction(() => /frozen/i.test(document.getElementById("status").textContent));
   await page.waitForTimeout(1500);
   assert.equal(await page.title(), "mathgallery");
   await page.keyboard.press("p");
