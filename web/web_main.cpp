@@ -16,14 +16,15 @@ namespace mg {
 
 namespace {
 
-// The options that the address's parameters stand for, checked as the command line
-// checks them; others are left alone. Empty after a refusal, with its message.
+// The options that the address's parameters stand for; other parameters are left alone.
 struct PageOptions {
-  std::chrono::nanoseconds countLength{1000};
+  std::chrono::nanoseconds countLength = kDefaultCountLength;
   std::optional<TimeOfDay> clock;
   bool trace = false;
 };
 
+// The address's options, checked as the command line checks them. Empty after a
+// refusal, with its message.
 std::optional<PageOptions> pageOptions(std::string& refusal) {
   PageOptions options;
   if (const std::optional<std::string> count = page::parameter("count-ns")) {
