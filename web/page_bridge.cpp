@@ -56,10 +56,11 @@ EM_JS(void, jsSetStatus, (const char* text, int length), {
 });
 
 EM_JS(void, jsFinished, (const char* outcome, const char* message, int messageLength,
-                         int hasTrace, const char* trace, int traceLength), {
+                         int hasTrace, const char* trace, int traceLength, int awaitingKey), {
   const text = hasTrace ? new TextDecoder().decode(HEAPU8.subarray(trace, trace + traceLength))
                         : null;
-  mathgalleryPage.finished(UTF8ToString(outcome), UTF8ToString(message, messageLength), text);
+  mathgalleryPage.finished(UTF8ToString(outcome), UTF8ToString(message, messageLength), text,
+                           awaitingKey !== 0);
 });
 
 EM_JS(void, jsRefuse, (const char* message, int length), {
@@ -106,10 +107,11 @@ void discardKeys() { jsDiscardKeys(); }
 void setStatus(std::string_view text) { jsSetStatus(text.data(), static_cast<int>(text.size())); }
 
 void finished(std::string_view outcome, std::string_view message,
-              const std::optional<std::string_view>& trace) {
+              const std::optional<std::string_view>& trace, bool awaitingKey) {
   const std::string outcomeText(outcome);
   jsFinished(outcomeText.c_str(), message.data(), static_cast<int>(message.size()), trace ? 1 : 0,
-             trace ? trace->data() : nullptr, trace ? static_cast<int>(trace->size()) : 0);
+             trace ? trace->data() : nullptr, trace ? static_cast<int>(trace->size()) : 0,
+             awaitingKey ? 1 : 0);
 }
 
 void refuse(std::string_view message) {

@@ -43,9 +43,9 @@ void discardKeys();
 void setStatus(std::string_view text);
 
 // The show is over: how ("ended", "stopped", "fault"), the line the page shows, and
-// the trace when one was kept.
+// the trace when one was kept. `awaitingKey`: the fault prompt still waits for a key.
 void finished(std::string_view outcome, std::string_view message,
-              const std::optional<std::string_view>& trace);
+              const std::optional<std::string_view>& trace, bool awaitingKey = false);
 // The address asked for something the program does not accept: the show does not start.
 void refuse(std::string_view message);
 

@@ -75,13 +75,14 @@ class PageReport : public ShowObserver {
   explicit PageReport(MemoryTrace* trace) : trace_(trace) {}
 
   void faulted(std::string_view message) override {
-    finish("fault", "The show stopped with a fault: " + std::string(message) + ".");
+    finish("fault", "The show stopped with a fault: " + std::string(message) + ". Hit any key.",
+           true);
   }
 
-  void finish(std::string_view outcome, const std::string& message) {
+  void finish(std::string_view outcome, const std::string& message, bool awaitingKey = false) {
     std::optional<std::string_view> text;
     if (trace_) text = trace_->text();
-    page::finished(outcome, message, text);
+    page::finished(outcome, message, text, awaitingKey);
   }
 
  private:

@@ -161,9 +161,12 @@ const mathgalleryPage = (() => {
   stage.addEventListener("dblclick", toggleFullscreen);
 
   // ---- The end of the show.
-  function finished(outcome, message, trace) {
-    over = true;
-    keys.length = 0;
+  // Called again after a fault, once its prompt has had its key (`awaitingKey` unset).
+  function finished(outcome, message, trace, awaitingKey) {
+    if (!awaitingKey) {
+      over = true;
+      keys.length = 0;
+    }
     document.title = `mathgallery — ${outcome}`;
     document.body.dataset.outcome = outcome;
     status.textContent = message;
