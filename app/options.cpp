@@ -47,11 +47,6 @@ CLI::Validator expecting(const std::string& accepted,
       "");
 }
 
-bool isCount(const std::string& text) {
-  return !text.empty() && text.size() <= 12 &&
-         text.find_first_not_of("0123456789") == std::string::npos;
-}
-
 bool isDemoNumber(const std::string& text) {
   return text.size() == 1 && text[0] >= '1' && text[0] < '1' + kDemoCount;
 }
@@ -89,15 +84,6 @@ void checkRanges(const Options& options) {
 
 }  // namespace
 
-std::optional<TimeOfDay> parseClock(const std::string& text) {
-  static const std::regex form(R"((\d\d):(\d\d):(\d\d)\.(\d\d))");
-  std::smatch m;
-  if (!std::regex_match(text, m, form)) return std::nullopt;
-  const TimeOfDay t{toInt(m[1]), toInt(m[2]), toInt(m[3]), toInt(m[4])};
-  if (t.hours > 23 || t.minutes > 59 || t.seconds > 59) return std::nullopt;
-  return t;
-}
-
 std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
   static const std::regex form(R"((\d{3,5})x(\d{3,5}))");
   std::smatch m;
@@ -125,12 +111,14 @@ ParseResult parseOptions(int argc, char** argv) {
   app.add_option("--count-ns", countNs, "Length of one pause count in nanoseconds (0: no waiting)")
       ->type_name("N")
       ->capture_default_str()
-      ->check(expecting("a whole number of nanoseconds, 0 or more", isCount));
+      ->check(expecting(kCountLengthAccepted, [](const std::string& text) {
+        return parseCountLength(text).has_value();
+      }));
   app.add_option_function<std::string>(
          "--clock", [&](const std::string& text) { options.clock = parseClock(text); },
          "Fixed time of day for the clock, so a show repeats")
       ->type_name("HH:MM:SS.CC")
-      ->check(expecting("HH:MM:SS.CC, a time of day such as 12:34:56.78",
+      ->check(expecting(kClockAccepted,
                         [](const std::string& text) { return parseClock(text).has_value(); }));
 
   // Which demonstrations, how often.

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/option_values.h"
 #include "frame/numerics.h"
 #include "frame/pause.h"
 #include "frame/sequence.h"
@@ -40,8 +41,8 @@ struct ParseResult {
 // option prints one line on stderr and gives status 2.
 ParseResult parseOptions(int argc, char** argv);
 
-// The parsers behind the options, for their error messages.
-std::optional<TimeOfDay> parseClock(const std::string& text);
+// The parsers behind the options, for their error messages (parseClock and
+// parseCountLength in option_values.h).
 std::optional<std::pair<int, int>> parseWindowSize(const std::string& text);
 
 }  // namespace mg

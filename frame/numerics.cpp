@@ -38,14 +38,14 @@ Single Numerics::Rnd() {
 Single Numerics::Rnd(Single a) {
   if (a == 0) return current();
   if (a < 0) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(a);
+    const std::uint32_t bits = ext_detail::bitCast<std::uint32_t>(a);
     seed_ = ((bits & 0xFFFFFFu) + (bits >> 24)) & 0xFFFFFFu;
   }
   return Rnd();
 }
 
 void Numerics::Randomize(Double d) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+  const std::uint64_t bits = ext_detail::bitCast<std::uint64_t>(d);
   const std::uint32_t mixed = static_cast<std::uint32_t>(((bits >> 48) ^ (bits >> 32)) & 0xFFFFu);
   seed_ = (mixed << 8) | (seed_ & 0xFFu);
 }
