@@ -3,6 +3,7 @@
 # test suite through CTest. Arguments go to ctest, for instance: ./test.sh -LE slow
 source "$(dirname "$0")/tools/setup.sh"
 install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+install_missing_commands "${WEB_TEST_COMMANDS[@]}"
 build_preset release
 cd "$MATHGALLERY_ROOT"
 ctest --preset release --parallel "$(nproc)" "$@"

@@ -36,7 +36,7 @@ echo "$(wc -l <<<"$trace") trace lines"
 echo "== the options of the parts left out"
 for option in "--record show.gif" "--record-from 2" "--terminal" "--window 960x720"; do
   status=0
-  err="$("$BUILD/mathgallery" --headless --count-ns 0 $option 2>&1 >/dev/null </dev/null)" || status=$?
+  err="$("$BUILD/mathgallery" --count-ns 0 $option 2>&1 >/dev/null </dev/null)" || status=$?
   [ "$status" -eq 2 ] || fail "$option: status $status, expected 2"
   [ "$(wc -l <<<"$err")" -eq 1 ] && grep -q -- "${option%% *}: this build cannot" <<<"$err" ||
     fail "$option: unexpected message: $err"

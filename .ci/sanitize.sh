@@ -5,14 +5,15 @@
 #
 #   .ci/sanitize.sh
 #
-# MATHGALLERY_SANITIZE_FILTER GoogleTest filter for the unit tests (default: all), e.g.
-#                             '-*Sweep*' to leave out long sweeps on a slow machine
+# MATHGALLERY_SANITIZE_FILTER GoogleTest filter for the unit tests (default: all but the
+#                             Slow ones), e.g. '-*Sweep*:*Slow*' to leave out long sweeps
+#                             on a slow machine too
 set -euo pipefail
 
 source "$(dirname "$0")/../tools/setup.sh"
 ROOT="$MATHGALLERY_ROOT"
 BUILD="$(preset_folder sanitize)"
-FILTER="${MATHGALLERY_SANITIZE_FILTER:-*}"
+FILTER="${MATHGALLERY_SANITIZE_FILTER:--*Slow*}"
 CLOCKS=(00:00:00.00 12:34:56.78 23:59:59.99)
 
 (cd "$ROOT" && cmake --preset sanitize >/dev/null && cmake --build --preset sanitize)

@@ -1,5 +1,7 @@
 #include "demos/demos.h"
 
+#include <iterator>
+
 namespace mg {
 
 namespace {
@@ -13,6 +15,8 @@ constexpr DemoEntry kDemos[] = {
     {"LorenzDemo", LorenzDemo},
     {"MatrixEigenDemo", MatrixEigenDemo},
 };
+
+static_assert(std::size(kDemos) == kDemoCount);
 
 }  // namespace
 

@@ -35,6 +35,7 @@ void LorenzDemo(Show& show);
 void MatrixEigenDemo(Show& show);
 
 // The seven, in the order of the show.
+inline constexpr int kDemoCount = 7;
 std::span<const DemoEntry> showDemos();
 
 }  // namespace mg

@@ -1,6 +1,7 @@
 // DemoSequence: the show from its first demonstration to its end.
 #pragma once
 
+#include <limits>
 #include <span>
 #include <string>
 
@@ -26,10 +27,26 @@ struct DemoEntry {
   void (*run)(Show&);
 };
 
+// Which part of the show plays, and how often. Demonstrations are numbered from 1,
+// in the order of the list given to DemoSequence.
+struct ShowPlan {
+  // The demonstrations before this one still run, so that every random draw and
+  // every carried value is the same as in the whole show, but without waiting: the
+  // display shows nothing of them.
+  int from = 1;
+  // The last demonstration run (past the list's end: its last); the final pause
+  // follows it.
+  int to = std::numeric_limits<int>::max();
+  // After the final pause the show starts again, from the screen, random generator
+  // and carried values of the program's start, until stopped.
+  bool loop = false;
+};
+
 // Runs the demonstrations in the order given, the final pause and the end of the
-// program. `promptOnFault` asks for a key after a fault (only when neither standard
-// input nor standard output is redirected).
+// program (each round of them, with `plan.loop`). `promptOnFault` asks for a key
+// after a fault (only when neither standard input nor standard output is
+// redirected).
 ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
-                        std::span<const DemoEntry> demos);
+                        std::span<const DemoEntry> demos, const ShowPlan& plan = {});
 
 }  // namespace mg

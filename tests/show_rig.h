@@ -12,7 +12,7 @@ namespace mg::testing {
 
 class InstantDisplay : public Display {
  public:
-  void waitUntil(ShowClock::time_point, Pacer&) override {}
+  UserRequest waitUntil(ShowClock::time_point) override { return UserRequest::None; }
   void showFault(bool) override {}
 };
 

@@ -11,14 +11,23 @@ MATHGALLERY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PLAY_PACKAGES=(build-essential cmake ninja-build pkg-config libpng-dev libcli11-dev
   libsdl2-dev libgif-dev)
 # The tests and benchmarks besides: GoogleTest, Google Benchmark, zlib, a virtual X
-# server and tools to look at it, a terminal multiplexer, a memory checker, and clang
-# for the fuzzer.
+# server and tools to look at it, a terminal multiplexer, a memory checker, clang for
+# the fuzzer, MPFR as the reference of the trigonometric functions, and the
+# validators of the installed files and the Debian package (file is what CPack finds
+# the program's libraries with).
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  xvfb xauth xdotool x11-utils imagemagick tmux valgrind clang libclang-rt-14-dev giflib-tools)
+  xvfb xauth xdotool x11-utils imagemagick tmux valgrind clang libclang-rt-14-dev giflib-tools
+  libmpfr-dev desktop-file-utils appstream lintian file man-db)
 # The aarch64 cross build (the aarch64 preset): the cross compiler, qemu, and the
-# arm64 libpng and zlib from Debian's multiarch archive (see install_cross_aarch64).
+# arm64 libpng, zlib and MPFR (for the tests) from Debian's multiarch archive (see
+# install_cross_aarch64).
 CROSS_AARCH64_PACKAGES=(g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user-static googletest
-  libpng-dev:arm64 zlib1g-dev:arm64)
+  pkg-config libpng-dev:arm64 zlib1g-dev:arm64 libmpfr-dev:arm64)
+
+# The web page: emscripten builds it, Chromium (headless) and npm's playwright-core
+# test it, python3 serves it. Asked for by command, not by package: a machine may
+# have its node and npm from elsewhere than Debian, and Debian's npm would clash.
+WEB_TEST_COMMANDS=(em++:emscripten chromium:chromium node:nodejs npm:npm python3:python3)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -36,6 +45,15 @@ install_missing() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
       "${missing[@]}" >&2
   fi
+}
+
+# Installs the packages of the COMMAND:PACKAGE pairs whose command is missing.
+install_missing_commands() {
+  local packages=()
+  for pair in "$@"; do
+    command -v "${pair%%:*}" >/dev/null 2>&1 || packages+=("${pair#*:}")
+  done
+  if [ ${#packages[@]} -gt 0 ]; then install_missing "${packages[@]}"; fi
 }
 
 # The cross packages need arm64 as a second dpkg architecture.
@@ -69,4 +87,11 @@ build_preset() {
 # The build folder of a preset: build/ for release, build-NAME for the others.
 preset_folder() {
   if [ "$1" = release ]; then echo "$MATHGALLERY_ROOT/build"; else echo "$MATHGALLERY_ROOT/build-$1"; fi
+}
+
+# Builds the web page and serves it on 127.0.0.1 at a free port, printing the address.
+serve_web_page() {
+  local site
+  site=$("$MATHGALLERY_ROOT/web/build.sh" "${MATHGALLERY_WEB_BUILD:-$MATHGALLERY_ROOT/build-web}")
+  exec python3 "$MATHGALLERY_ROOT/web/serve.py" "$site"
 }

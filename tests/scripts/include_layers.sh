@@ -7,6 +7,8 @@
 #   outputs/                                 the frame and the outputs
 #   display/                                 the frame, the outputs and the displays
 #   fuzz/                                    the frame
+#   web/                                     the frame, the demonstrations, the outputs,
+#                                            display/ and app/
 #   app/, tests/, bench/                     anything
 #
 # Usage: include_layers.sh PROGRAM SOURCE_DIR (the program is not used)
@@ -21,9 +23,11 @@ declare -A allowed=(
   [outputs]="frame outputs"
   [display]="frame outputs display"
   [fuzz]="frame"
+  [web]="$demonstrations outputs display app web"
 )
 # Outside headers and the one folder each may be included from.
-declare -A library_home=([SDL2/]="display/window" [gif_lib.h]="outputs" [png.h]="outputs")
+declare -A library_home=([SDL2/]="display/window" [gif_lib.h]="outputs" [png.h]="outputs"
+  [emscripten]="web")
 
 faults=0
 checked=0
@@ -49,7 +53,7 @@ for header in "${!library_home[@]}"; do
     echo "$file includes <$header...>: only $home/ is built with that library"
     faults=$((faults + 1))
   done < <(grep -rn --include='*.cpp' --include='*.h' "^[[:space:]]*#[[:space:]]*include[[:space:]]*<$header" \
-    frame demos attractors curves fit eigen outputs display app fuzz 2>/dev/null || true)
+    frame demos attractors curves fit eigen outputs display app fuzz web 2>/dev/null || true)
 done
 
 if [ "$faults" -gt 0 ]; then
