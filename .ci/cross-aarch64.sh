@@ -16,4 +16,4 @@ cmake --build --preset aarch64
 file "$(preset_folder aarch64)/mathgallery" | grep -q "ARM aarch64" ||
   { echo "cross-aarch64: the program is not an aarch64 program" >&2; exit 1; }
 echo "== unit tests and golden shows under qemu"
-ctest --preset aarch64 --parallel "$(nproc)" "$@"
+ctest --preset aarch64 --parallel "${MATHGALLERY_JOBS:-$(nproc)}" "$@"
