@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/faults.h"
+
 namespace mg {
 namespace {
 
@@ -13,17 +15,12 @@ TEST(Arith, ProductsAreTakenInExtendedPrecision) {
 }
 
 TEST(Arith, DivisionByZeroIsAFault) {
-  try {
-    (void)(Ext(1) / 0.0f);
-    FAIL() << "no fault";
-  } catch (const Fault& f) {
-    EXPECT_STREQ(f.what(), "Division by zero");
-  }
+  EXPECT_THAT([] { (void)(Ext(1) / 0.0f); }, test::FaultsWith("Division by zero"));
 }
 
 TEST(Arith, StoringTooLargeAValueOverflows) {
-  EXPECT_THROW((void)asSingle(Ext(1e39L)), Fault);
-  EXPECT_THROW((void)asDouble(Ext(1e309L)), Fault);
+  EXPECT_THAT([] { (void)asSingle(Ext(1e39L)); }, test::FaultsWith(kOverflow));
+  EXPECT_THAT([] { (void)asDouble(Ext(1e309L)); }, test::FaultsWith(kOverflow));
   EXPECT_EQ(asDouble(Ext(1e39L)), 1e39);
 }
 

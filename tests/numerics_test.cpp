@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "tests/support/faults.h"
+
 namespace mg {
 namespace {
 
@@ -106,14 +108,7 @@ TEST(Timer, IsTheNearestSingleToTheClockReading) {
   EXPECT_EQ(secondsSinceMidnight({0, 0, 0, 0}), 0.0f);
 }
 
-void expectFault(auto&& call, const char* message) {
-  try {
-    call();
-    ADD_FAILURE() << "expected the fault " << message;
-  } catch (const Fault& f) {
-    EXPECT_STREQ(f.what(), message);
-  }
-}
+using test::FaultsWith;
 
 TEST(Power, EdgesAndFaults) {
   EXPECT_EQ(Power(0, 0).value(), 1);
@@ -123,9 +118,9 @@ TEST(Power, EdgesAndFaults) {
   EXPECT_EQ(Power(-2, 2).value(), 4);
   EXPECT_EQ(Power(100, 0.5L).value(), 10);
   EXPECT_EQ(Power(5, 8).value(), 390625);
-  expectFault([] { Power(0, -1); }, "Illegal function call");
-  expectFault([] { Power(-2, 0.5L); }, "Illegal function call");
-  expectFault([] { Power(10, 100000); }, "Overflow");
+  EXPECT_THAT([] { Power(0, -1); }, FaultsWith("Illegal function call"));
+  EXPECT_THAT([] { Power(-2, 0.5L); }, FaultsWith("Illegal function call"));
+  EXPECT_THAT([] { Power(10, 100000); }, FaultsWith("Overflow"));
 }
 
 TEST(RoundToInteger, TiesToEvenWithinSixteenBits) {
@@ -135,9 +130,9 @@ TEST(RoundToInteger, TiesToEvenWithinSixteenBits) {
   EXPECT_EQ(RoundToInteger(7.055475L), 7);
   EXPECT_EQ(RoundToInteger(32767.4L), 32767);
   EXPECT_EQ(RoundToInteger(-32768.5L), -32768);
-  expectFault([] { RoundToInteger(32767.5L); }, "Overflow");
-  expectFault([] { RoundToInteger(-32769); }, "Overflow");
-  expectFault([] { RoundToInteger(1e30L); }, "Overflow");
+  EXPECT_THAT([] { RoundToInteger(32767.5L); }, FaultsWith("Overflow"));
+  EXPECT_THAT([] { RoundToInteger(-32769); }, FaultsWith("Overflow"));
+  EXPECT_THAT([] { RoundToInteger(1e30L); }, FaultsWith("Overflow"));
 }
 
 }  // namespace

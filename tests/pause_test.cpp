@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/event_recorder.h"
+
 namespace mg {
 namespace {
 
@@ -23,11 +25,6 @@ class ScriptedDisplay : public Display {
   std::function<void(Pacer&)> action;
 };
 
-struct PauseCounter : ShowObserver {
-  void paused(long count) override { counts.push_back(count); }
-  std::vector<long> counts;
-};
-
 TEST(Pacer, DeadlinesCarryOverFromPauseToPause) {
   ScriptedDisplay display;
   Observers observers;
@@ -43,27 +40,27 @@ TEST(Pacer, DeadlinesCarryOverFromPauseToPause) {
 TEST(Pacer, ZeroCountLengthNeverWaitsButStillCounts) {
   ScriptedDisplay display;
   Observers observers;
-  PauseCounter counter;
-  observers.add(&counter);
+  test::EventRecorder recorder;
+  observers.add(&recorder);
   Pacer pacer(0ns, display, observers);
   pacer.Pause(300000);
   pacer.Pause(20);
   EXPECT_TRUE(display.deadlines.empty());
-  EXPECT_EQ(counter.counts, (std::vector<long>{300000, 20}));
+  EXPECT_EQ(recorder.pauses, (std::vector<long>{300000, 20}));
 }
 
 TEST(Pacer, SkippingRunsTheRestOfADemonstrationWithoutWaiting) {
   ScriptedDisplay display;
   display.action = [](Pacer& pacer) { pacer.skipToNextDemo(); };
   Observers observers;
-  PauseCounter counter;
-  observers.add(&counter);
+  test::EventRecorder recorder;
+  observers.add(&recorder);
   Pacer pacer(1000ns, display, observers);
   pacer.Pause(1000);
   pacer.Pause(1000);
   pacer.Pause(1000);
   EXPECT_EQ(display.deadlines.size(), 1u);
-  EXPECT_EQ(counter.counts.size(), 3u);  // every pause still happens, with its count
+  EXPECT_EQ(recorder.pauses.size(), 3u);  // every pause still happens, with its count
   pacer.startDemo();
   display.action = nullptr;
   pacer.Pause(1000);
