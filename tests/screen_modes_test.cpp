@@ -186,8 +186,9 @@ TEST(Screen, AboutToWipeSeesThePictureStillThere) {
   ShowRig rig({.mode = 7});
   rig.screen.PlotPoint(3, 4);
   rig.screen.ClearScreen();
-  ASSERT_EQ(rig.recorder.wipes.size(), 1u);
-  EXPECT_EQ(rig.recorder.wipes[0].picture.at(3, 4), 15);
+  ASSERT_EQ(rig.recorder.pictures.size(), 1u);
+  EXPECT_EQ(rig.recorder.pictures[0].kind, EventKind::Wipe);
+  EXPECT_EQ(rig.recorder.pictures[0].picture.at(3, 4), 15);
   EXPECT_EQ(rig.screen.pixel(3, 4), 0);
   EXPECT_FALSE(rig.screen.dirty());
 }

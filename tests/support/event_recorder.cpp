@@ -43,7 +43,7 @@ void EventRecorder::printed(int row, int column, Separator separator, std::strin
 }
 
 void EventRecorder::aboutToWipe(const Screen& screen) {
-  wipes.push_back({counts, ScreenPicture::of(screen)});
+  pictures.push_back({EventKind::Wipe, counts, ScreenPicture::of(screen)});
   add(EventKind::Wipe);
 }
 
@@ -59,7 +59,7 @@ void EventRecorder::paused(long count) {
 }
 
 void EventRecorder::finalPauseStarting(const Screen& screen) {
-  finales.push_back({counts, ScreenPicture::of(screen)});
+  pictures.push_back({EventKind::FinalPause, counts, ScreenPicture::of(screen)});
   add(EventKind::FinalPause);
 }
 

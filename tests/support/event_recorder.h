@@ -62,9 +62,11 @@ struct PrintedItem {
   friend bool operator==(const PrintedItem&, const PrintedItem&) = default;
 };
 
-// The picture on the screen at a moment of the show, with the show time then in
-// counts (the sum of the pauses before it).
+// A finished picture: the screen just before a wipe (EventKind::Wipe) or as the final
+// pause starts (EventKind::FinalPause), the moments the snapshots are taken, with the
+// show time then in counts (the sum of the pauses before it).
 struct ShowMoment {
+  EventKind kind;
   std::int64_t counts;
   ScreenPicture picture;
 };
@@ -109,9 +111,8 @@ class EventRecorder : public ShowObserver {
   std::vector<DrawnLine> lines;
   std::vector<PrintedItem> prints;
   std::vector<long> pauses;
-  std::int64_t counts = 0;          // the show time so far, in pause counts
-  std::vector<ShowMoment> wipes;    // the picture just before each wipe
-  std::vector<ShowMoment> finales;  // the picture as each final pause starts
+  std::int64_t counts = 0;           // the show time so far, in pause counts
+  std::vector<ShowMoment> pictures;  // every finished picture, in order
   std::vector<DemoStart> demoStarts;
   int endings = 0;
   std::vector<std::string> faults;
