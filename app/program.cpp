@@ -7,8 +7,10 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/options.h"
+#include "app/shown_part.h"
 #include "display/headless.h"
 #include "display/terminal/terminal_display.h"
 #include "display/window/window_display.h"
@@ -29,6 +31,7 @@ struct Outputs {
   std::unique_ptr<TraceWriter> trace;
   std::unique_ptr<SnapshotWriter> snapshots;
   std::unique_ptr<GifRecorder> recorder;
+  std::unique_ptr<ShownPart> shownPart;  // what the trace and snapshots are given
 
   ~Outputs() {
     if (traceFile && !traceIsStdout) std::fclose(traceFile);
@@ -49,7 +52,7 @@ bool openOutputs(const Options& options, const Screen& screen, Outputs& outputs)
     settings.path = options.recordPath;
     settings.fromDemo = options.recordFrom;
     settings.toDemo = options.recordTo;
-    if (options.countLength.count() > 0) settings.countLength = options.countLength;
+    settings.countLength = options.countLength;
     outputs.recorder = GifRecorder::open(settings, screen, error);
     if (!outputs.recorder) {
       std::cerr << "mathgallery: " << error << "\n";
@@ -68,6 +71,31 @@ bool openOutputs(const Options& options, const Screen& screen, Outputs& outputs)
   }
   return true;
 }
+
+// Listens to the show: the trace and snapshots through the shown part, the
+// recorder to all of it (it keeps show time over the unseen part too, and records
+// only its own range).
+void listen(const Options& options, Screen& screen, Outputs& outputs) {
+  outputs.shownPart = std::make_unique<ShownPart>(options.plan.from);
+  if (outputs.trace) outputs.shownPart->add(outputs.trace.get());
+  if (outputs.snapshots) outputs.shownPart->add(outputs.snapshots.get());
+  screen.observers().add(outputs.shownPart.get());
+  if (outputs.recorder) screen.observers().add(outputs.recorder.get());
+}
+
+// In a loop the recording holds the first round: it is completed, and its file
+// put in place, as that round ends.
+class RecordingOfTheFirstRound : public ShowObserver {
+ public:
+  explicit RecordingOfTheFirstRound(GifRecorder& recorder) : recorder_(recorder) {}
+  void ended() override {
+    std::string error;
+    if (!recorder_.finish(error)) throw OutputError(error);
+  }
+
+ private:
+  GifRecorder& recorder_;
+};
 
 // The window when a display can be opened, else the terminal when standard output
 // is one, else none; says which when it is not the window.
@@ -105,9 +133,12 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
 
   const TimeOfDay fixedClock = options.clock.value_or(TimeOfDay{});
   Numerics numerics = options.clock ? Numerics([fixedClock] { return fixedClock; }) : Numerics();
-  if (outputs.trace) screen.observers().add(outputs.trace.get());
-  if (outputs.snapshots) screen.observers().add(outputs.snapshots.get());
-  if (outputs.recorder) screen.observers().add(outputs.recorder.get());
+  listen(options, screen, outputs);
+  std::optional<RecordingOfTheFirstRound> firstRound;
+  if (outputs.recorder && options.plan.loop) {
+    firstRound.emplace(*outputs.recorder);
+    screen.observers().add(&*firstRound);
+  }
 
   installStopSignals();
   std::unique_ptr<Display> display = chooseDisplay(options, screen);
@@ -119,14 +150,15 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
   ShowResult result;
   std::string outputError;
   try {
-    result = DemoSequence(show, *display, someoneToAsk, demos);
+    result = DemoSequence(show, *display, someoneToAsk, demos, options.plan);
   } catch (const OutputError& e) {
-    // A snapshot could not be written: stop, but keep what was recorded so far.
+    // A snapshot (or, in a loop, the recording) could not be written: stop, but keep
+    // what was recorded so far.
     outputError = e.what();
     result.exitStatus = 2;
   }
   std::string recordError;
-  if (outputs.recorder && !outputs.recorder->finish(recordError)) {
+  if (outputs.recorder && !outputs.recorder->finish(recordError) && recordError != outputError) {
     std::cerr << "mathgallery: " << recordError << "\n";
     if (result.exitStatus == 0) result.exitStatus = 2;
   }

@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "display/terminal/terminal_display_on.h"
@@ -21,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using mg::ColourDepth;
 
-constexpr std::chrono::nanoseconds kDefaultCountLength{1000};
+using mg::kDefaultCountLength;
 
 // A pseudo-terminal of a given size whose output a thread counts and throws away.
 class CountingTerminal {
@@ -50,6 +52,12 @@ class CountingTerminal {
   }
   int slave() const { return slave_; }
   long long bytes() const { return bytes_; }
+  // Types `keys` as a person at the terminal would.
+  void type(std::string_view keys) {
+    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      std::abort();
+    }
+  }
 
  private:
   int master_ = -1;
@@ -147,9 +155,10 @@ BENCHMARK(BM_TerminalAttractorShortPauses)
 void BM_TerminalHold(benchmark::State& state) {
   for (auto _ : state) {
     TerminalShow run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                     ColourDepth::TrueColour, 0ns);
-    mg::RosslerDemo(run.show);  // no waiting: the picture is drawn at once
-    run.pacer.setCountLength(kDefaultCountLength);
+                     ColourDepth::TrueColour, kDefaultCountLength);
+    run.pacer.startDemo(false);
+    mg::RosslerDemo(run.show);  // unseen: the picture is drawn at once
+    run.pacer.startDemo();
     run.pacer.Pause(100'000);  // the first frame shows it
     Phase phase;
     phase.bytesStart = run.terminal.bytes();
@@ -163,5 +172,25 @@ BENCHMARK(BM_TerminalHold)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+
+// The attractor frozen with P for 3 s in the middle of its points, then going on:
+// the CPU share and bytes while frozen (the show should block on the keyboard).
+void BM_TerminalFrozen(benchmark::State& state) {
+  for (auto _ : state) {
+    TerminalShow run(100, 30, ColourDepth::TrueColour, kDefaultCountLength);
+    run.pacer.Pause(100'000);  // the terminal is drawn
+    run.terminal.type("p");
+    std::thread resume([&] {
+      std::this_thread::sleep_for(3s);
+      run.terminal.type("p");
+    });
+    Phase phase;
+    phase.bytesStart = run.terminal.bytes();
+    run.pacer.Pause(100'000);  // frozen at its start, then 100 ms after the resume
+    report(state, phase, run.terminal);
+    resume.join();
+  }
+}
+BENCHMARK(BM_TerminalFrozen)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -78,13 +78,13 @@ void BM_WindowDefaultShow(benchmark::State& state) {
   const bool displayless =
       std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
   if (displayless) ::setenv("SDL_VIDEODRIVER", "dummy", 0);
-  const std::chrono::nanoseconds countLength{1000};
+  const std::chrono::nanoseconds countLength = kDefaultCountLength;
 
   for (auto _ : state) {
     Screen screen;
     Numerics numerics([] { return TimeOfDay{12, 0, 0, 0}; });
     std::string whyNot;
-    auto display = openWindowDisplay(screen, {}, whyNot);
+    auto display = openWindowDisplay(screen, {960, 720}, whyNot);
     if (!display) {
       state.SkipWithError(("no window: " + whyNot).c_str());
       return;

@@ -27,8 +27,8 @@ constexpr int kTextAreaPixelRows = kTextAreaRows * kCellSize;
 
 // Where a world point falls in the picture, in pixels, before rounding to a pixel.
 struct PixelPlace {
-  Extended column;
-  Extended row;
+  Ext column;
+  Ext row;
 };
 
 // The mapping from world coordinates to pixels that SetWorldWindow puts in force;
@@ -42,16 +42,16 @@ struct WorldMapping {
 
   PixelPlace place(Single x, Single y) const {
     if (!windowSet) return {x, y};
-    return {((Ext(x) - x1) * scaleX).value(), ((Ext(y2) - y) * scaleY).value()};
+    return {(Ext(x) - x1) * scaleX, (Ext(y2) - y) * scaleY};
   }
 };
 
 // The pixel index nearest to `v` (ties to even), or nothing when it falls outside
 // 0 .. size - 1. The range is checked before any conversion: points far off the
 // screen are ordinary input.
-std::optional<int> nearestPixel(Extended v, int size) {
+std::optional<int> nearestPixel(Ext v, int size) {
   if (!(v > -1 && v < size)) return std::nullopt;
-  const int index = static_cast<int>(std::nearbyintl(v));
+  const int index = static_cast<int>(roundToIntegral(v).toInt64());
   if (index < 0 || index >= size) return std::nullopt;
   return index;
 }
@@ -60,7 +60,7 @@ std::optional<int> nearestPixel(Extended v, int size) {
 // to the box before its ends are rounded: far enough out that a line through the
 // screen does not shift when its ends move onto the box, near enough that the
 // rasteriser's products fit in 64 bits.
-constexpr Extended kClipBox = 268435456.0L;  // 2^28
+constexpr Ext kClipBox = 268435456.0;  // 2^28
 
 struct PixelSegment {
   PixelPlace a;
@@ -70,23 +70,24 @@ struct PixelSegment {
 // Where a segment crosses into or out of the clip box: its parameter along the
 // segment and the edge crossed there.
 struct BoxCrossing {
-  Extended t;
+  Ext t;
   enum Edge { None, Left, Right, Top, Bottom } edge;
 };
 
 // Cuts the segment to the clip box (Liang-Barsky); nothing when it misses the box.
 // A cut end is put exactly on the edge it crossed and only its other coordinate is
 // interpolated, so a horizontal or vertical line stays exactly where it was however
-// far its ends lie.
+// far its ends lie. The ends come from checked products, so these sums and quotients
+// stay far inside the extended range and raise no fault.
 std::optional<PixelSegment> clipToBox(PixelSegment s) {
-  const Extended dx = s.b.column - s.a.column;
-  const Extended dy = s.b.row - s.a.row;
+  const Ext dx = s.b.column - s.a.column;
+  const Ext dy = s.b.row - s.a.row;
   BoxCrossing entry{0, BoxCrossing::None};
   BoxCrossing exit{1, BoxCrossing::None};
   // Keeps the part of the segment where p * t <= q.
-  const auto keep = [&](Extended p, Extended q, BoxCrossing::Edge edge) {
+  const auto keep = [&](Ext p, Ext q, BoxCrossing::Edge edge) {
     if (p == 0) return q >= 0;
-    const Extended t = q / p;
+    const Ext t = q / p;
     if (p < 0) {
       if (t > exit.t) return false;
       if (t > entry.t) entry = {t, edge};
@@ -178,8 +179,8 @@ void rasterise(Canvas& canvas, std::int64_t x0, std::int64_t y0, std::int64_t x1
 }
 
 void drawSegment(Canvas& canvas, PixelSegment segment) {
-  if (std::isnan(segment.a.column) || std::isnan(segment.a.row) || std::isnan(segment.b.column) ||
-      std::isnan(segment.b.row)) {
+  if (segment.a.column.isNaN() || segment.a.row.isNaN() || segment.b.column.isNaN() ||
+      segment.b.row.isNaN()) {
     return;
   }
   if (!insideClipBox(segment.a) || !insideClipBox(segment.b)) {
@@ -189,11 +190,11 @@ void drawSegment(Canvas& canvas, PixelSegment segment) {
     // When one end lies some 10^19 times further out than the other, the crossing
     // parameter rounds to 0 or 1 and leaves that end outside the box: put it on the
     // box's edge, which changes nothing for ends already inside.
-    const auto intoBox = [](Extended v) { return std::clamp(v, -kClipBox, kClipBox); };
+    const auto intoBox = [](Ext v) { return std::clamp(v, -kClipBox, kClipBox); };
     segment = {{intoBox(segment.a.column), intoBox(segment.a.row)},
                {intoBox(segment.b.column), intoBox(segment.b.row)}};
   }
-  const auto round = [](Extended v) { return static_cast<std::int64_t>(std::nearbyintl(v)); };
+  const auto round = [](Ext v) { return roundToIntegral(v).toInt64(); };
   rasterise(canvas, round(segment.a.column), round(segment.a.row), round(segment.b.column),
             round(segment.b.row));
 }
@@ -221,6 +222,14 @@ Screen::Screen()
     : pixels_(static_cast<std::size_t>(width_ * height_)),
       text_(kTextRows, std::string(columns_, ' ')),
       textColour_(kTextRows, std::vector<std::uint8_t>(columns_)) {}
+
+void Screen::reset() {
+  Observers observers = std::move(observers_);
+  const std::uint64_t generation = generation_;
+  *this = Screen();
+  observers_ = std::move(observers);
+  generation_ = generation + 1;
+}
 
 void Screen::ClearScreen() {
   if (dirty_) observers_.notify([&](ShowObserver& o) { o.aboutToWipe(*this); });

@@ -44,6 +44,10 @@ class Screen {
  public:
   Screen();  // mode 0 with 80 columns, empty and black
 
+  // Back to the state of a new screen, without telling the listeners (they stay):
+  // a show that starts again starts from here. The generation goes on counting.
+  void reset();
+
   // Services used by the demonstrations.
   void ClearScreen();
   void SetMode(int mode);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/pause.h"
 #include "frame/screen.h"
 
 namespace mg {
@@ -23,7 +24,6 @@ namespace {
 constexpr int kLogicalWidth = 640;
 constexpr int kLogicalHeight = 400;
 constexpr int kFirstDemo = 1;
-constexpr int kLastDemo = 7;
 constexpr std::int64_t kNsPerHundredth = 10'000'000;
 // Players stretch shorter delays (often to a tenth of a second), so no frame is
 // shorter than this.
@@ -314,21 +314,9 @@ std::string temporaryPathFor(const std::string& path) {
   return path + "." + std::to_string(::getpid()) + ".part";
 }
 
-std::string checkSettings(const RecordSettings& settings) {
-  auto outOfRange = [](int n) { return n < kFirstDemo || n > kLastDemo; };
-  if (settings.path.empty()) return "--record: expected a file name";
-  if (outOfRange(settings.fromDemo)) {
-    return "--record-from: expected a demonstration number from 1 to 7, got " +
-           std::to_string(settings.fromDemo);
-  }
-  if (outOfRange(settings.toDemo)) {
-    return "--record-to: expected a demonstration number from 1 to 7, got " +
-           std::to_string(settings.toDemo);
-  }
-  if (settings.toDemo < settings.fromDemo) {
-    return "--record-to: demonstration " + std::to_string(settings.toDemo) +
-           " comes before --record-from " + std::to_string(settings.fromDemo);
-  }
+// The options were checked on the command line; what is left is whether the path
+// can take a file.
+std::string checkPath(const RecordSettings& settings) {
   std::error_code ec;
   if (std::filesystem::is_directory(settings.path, ec)) {
     return "--record: cannot write " + settings.path + ": it is a folder";
@@ -341,7 +329,8 @@ class GifRecording final : public GifRecorder {
   GifRecording(const RecordSettings& settings, const Screen& screen, std::string temporaryPath)
       : screen_(screen),
         settings_(settings),
-        countNs_(settings.countLength.count() > 0 ? settings.countLength.count() : 1000),
+        countNs_(settings.countLength.count() > 0 ? settings.countLength.count()
+                                                  : kDefaultCountLength.count()),
         temporaryPath_(std::move(temporaryPath)) {
     const Picture start = Picture::of(screen);
     const int count = static_cast<int>(screen.palette().size());
@@ -393,7 +382,10 @@ class GifRecording final : public GifRecorder {
   }
 
   bool finish(std::string& error) override {
-    if (finished_) return error_.empty();
+    if (finished_) {
+      error = error_;
+      return error_.empty();
+    }
     if (phase_ == Phase::Recording) {
       frameFinishedPicture();
       stopRecording();
@@ -545,7 +537,7 @@ class GifRecording final : public GifRecorder {
 
 std::unique_ptr<GifRecorder> GifRecorder::open(const RecordSettings& settings, const Screen& screen,
                                                std::string& error) {
-  error = checkSettings(settings);
+  error = checkPath(settings);
   if (!error.empty()) return nullptr;
   const std::string temporaryPath = temporaryPathFor(settings.path);
   const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

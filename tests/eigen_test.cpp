@@ -181,9 +181,9 @@ TEST(CubicRefit, NormalMatrixAndItsDeterminantAreFixed) {
   // G is the inverse of N.
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 4; ++j) {
-      long double sum = 0;
-      for (int k = 1; k <= 4; ++k) sum += static_cast<long double>(fit.G(i, k)) * fit.N(k, j);
-      EXPECT_NEAR(static_cast<double>(sum), i == j ? 1 : 0, 1e-9) << i << "," << j;
+      Ext sum = 0;
+      for (int k = 1; k <= 4; ++k) sum = sum + Ext(fit.G(i, k)) * fit.N(k, j);
+      EXPECT_NEAR(asDouble(sum), i == j ? 1 : 0, 1e-9) << i << "," << j;
     }
 }
 

@@ -38,8 +38,8 @@ std::string row(const Screen& screen, int r) {
 }
 
 // The polynomial at a whole x, carried in extended precision.
-Extended valueAt(const FitCoefficients& a, int x) {
-  const Extended X = x;
+Ext valueAt(const FitCoefficients& a, int x) {
+  const Ext X = x;
   return X * X * X * X * a.a4 + X * X * X * a.a3 + X * X * a.a2 + X * a.a1 + a.a0;
 }
 
@@ -76,9 +76,10 @@ TEST(FitNormalEquations, CofactorsFormTheAdjugate) {
   const Cofactors k = cofactorsOf(A);
   for (int i = 1; i <= 5; ++i) {
     for (int c = 1; c <= 5; ++c) {
-      Extended sum = 0;
-      for (int r = 1; r <= 5; ++r) sum += static_cast<Extended>(A(r, i)) * k.C(r, c);
-      EXPECT_EQ(sum, i == c ? 82944.0L : 0.0L) << "column " << i << " against cofactors of " << c;
+      Ext sum = 0;
+      for (int r = 1; r <= 5; ++r) sum = sum + Ext(A(r, i)) * k.C(r, c);
+      EXPECT_EQ(asDouble(sum), i == c ? 82944.0 : 0.0)
+          << "column " << i << " against cofactors of " << c;
     }
   }
 }
@@ -154,7 +155,7 @@ TEST(FitCoefficients, CurvePassesThroughThePointsForEveryReseed) {
 
   // The Double coefficients carry the rounding of b1 .. b5 through the inverse of
   // the normal matrix: the polynomial misses by up to about 1.2e-12 in the worst case.
-  const Extended tolerance = 1e-11L;
+  const Ext tolerance = 1e-11;
   for (std::uint32_t high = 0; high < 65536; ++high) {
     numerics.setSeed(high << 8 | lowBits);
     const Ordinates y = drawOrdinates(numerics);
@@ -162,7 +163,7 @@ TEST(FitCoefficients, CurvePassesThroughThePointsForEveryReseed) {
     const Double ordinates[] = {y.y1, y.y2, y.y3, y.y4, y.y5};
     for (int k = 1; k <= 5; ++k) {
       const Double yk = ordinates[k - 1];
-      const Extended miss = std::fabs(valueAt(a, k) - yk);
+      const Ext miss = Abs(valueAt(a, k) - yk);
       // The curve's Single value there is the ordinate itself; for the Double y1,
       // one of the two Singles nearest it (the other one when y1 is a tie).
       const Single Y = curveValue(k, a);
@@ -172,8 +173,7 @@ TEST(FitCoefficients, CurvePassesThroughThePointsForEveryReseed) {
       const bool onCurve = k == 1 ? std::fabs(Y - yk) <= halfUnit : Y == static_cast<Single>(yk);
       if (miss > tolerance || !onCurve) {
         ADD_FAILURE() << "seed bits " << high << ": y" << k << " = " << yk
-                      << ", polynomial misses by " << static_cast<Double>(miss) << ", curve value "
-                      << Y;
+                      << ", polynomial misses by " << asDouble(miss) << ", curve value " << Y;
         return;
       }
     }

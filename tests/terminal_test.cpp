@@ -24,6 +24,7 @@
 #include "frame/font.h"
 #include "frame/pause.h"
 #include "frame/screen.h"
+#include "frame/user_request.h"
 
 namespace mg {
 namespace {
@@ -443,33 +444,27 @@ TEST(TerminalEncoding, ARunOfLikeCellsSetsItsColoursOnce) {
 // Keys and pace.
 
 TEST(TerminalKeys, KeysAndEscapeSequences) {
-  using K = KeyCommand;
+  using R = UserRequest;
   struct Case {
     std::string_view bytes;
-    std::vector<KeyCommand> commands;
+    std::vector<UserRequest> requests;
   };
   const Case cases[] = {
-      {"q", {K::Quit}},
-      {"Q", {K::Quit}},
-      {"\x1b", {K::Quit}},
-      {"\x1b\x1b", {K::Quit, K::Quit}},
-      {" nN", {K::EndPause, K::SkipDemo, K::SkipDemo}},
-      {"+=-", {K::LongerCount, K::LongerCount, K::ShorterCount}},
+      {"q", {R::Quit}},
+      {"Q", {R::Quit}},
+      {"\x1b", {R::Quit}},
+      {"\x1b\x1b", {R::Quit, R::Quit}},
+      {" nN", {R::EndPause, R::SkipDemo, R::SkipDemo}},
+      {"+=-", {R::LongerCounts, R::LongerCounts, R::ShorterCounts}},
+      {"pP", {R::ToggleFreeze, R::ToggleFreeze}},
       {"\x1b[A\x1b[1;5C", {}},   // arrows
       {"\x1bOP", {}},            // F1
-      {"\x1b[15~q", {K::Quit}},  // F5, then q
+      {"\x1b[15~q", {R::Quit}},  // F5, then q
       {"\x1bq", {}},             // Alt+q
+      {"\x1b[P", {}},            // a sequence ending in P is no P
       {"xyz\r\n", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(decodeKeys(c.bytes), c.commands) << c.bytes;
-}
-
-TEST(TerminalKeys, PaceDoublesAndHalvesWithinBounds) {
-  EXPECT_EQ(changedCountLength(1000ns, true), 2000ns);
-  EXPECT_EQ(changedCountLength(1000ns, false), 500ns);
-  EXPECT_EQ(changedCountLength(1ns, false), 1ns);
-  EXPECT_EQ(changedCountLength(800ms, true), 1s);
-  EXPECT_EQ(changedCountLength(0ns, true), 0ns);
+  for (const Case& c : cases) EXPECT_EQ(decodeKeys(c.bytes), c.requests) << c.bytes;
 }
 
 // ---------------------------------------------------------------------------
@@ -625,6 +620,27 @@ TEST(TerminalDisplay, KeysReachThePacer) {
   pacer.Pause(200);
   EXPECT_TRUE(pacer.skipping());
   pacer.startDemo();
+
+  // P freezes a pause of 20 ms until P again; the last line says so meanwhile.
+  std::string whileFrozen;
+  std::thread resume([&] {
+    std::this_thread::sleep_for(400ms);
+    whileFrozen = pty.output();
+    pty.type("p");
+  });
+  pty.type("p");
+  start = ShowClock::now();
+  pacer.Pause(20);
+  resume.join();
+  EXPECT_GE(ShowClock::now() - start, 400ms);
+  EXPECT_FALSE(pacer.frozen());
+  PlaybackTerminal terminal(80, 25);
+  // From the first cell written: after the take-over and the screen's clearing.
+  const std::string_view cleared = "\x1b[2J";
+  terminal.play(whileFrozen.substr(whileFrozen.find(cleared) + cleared.size()));
+  std::string lastLine;
+  for (int column = 0; column < 80; ++column) lastLine += terminal.at(column, 24).glyph;
+  EXPECT_EQ(lastLine.find(" frozen (P goes on)"), 0u) << lastLine;
 
   pty.type("q");
   EXPECT_THROW(pacer.Pause(10'000), QuitRequested);

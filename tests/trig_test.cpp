@@ -39,20 +39,7 @@ constexpr std::array<Function, 3> kFunctions = {Function::Sine, Function::Cosine
                                                 Function::Tangent};
 constexpr int kBias = kX87ExponentBias;
 
-// ---------------------------------------------------------------------------
-// ADAPTER (x86-64 only): the bits of an Ext, which is an x87 long double here. Once Ext
-// is the program's own type this is e.bits() and Ext::fromBits(b).
-X87Bits bitsOf(Ext e) {
-  const Extended v = e.value();
-  unsigned char bytes[sizeof(Extended)];
-  std::memcpy(bytes, &v, sizeof v);
-  X87Bits b;
-  std::memcpy(&b.significand, bytes, 8);
-  std::memcpy(&b.signAndExponent, bytes + 8, 2);
-  return b;
-}
-// END ADAPTER
-// ---------------------------------------------------------------------------
+X87Bits bitsOf(Ext e) { return e.bits(); }
 
 const char* nameOf(Function f) {
   switch (f) {
