@@ -7,7 +7,7 @@ MATHGALLERY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 MATHGALLERY_BUILD="${MATHGALLERY_BUILD:-$MATHGALLERY_ROOT/build}"
 
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config libpng-dev libcli11-dev
-  libsdl2-dev libgif-dev googletest libgtest-dev libbenchmark-dev)
+  libsdl2-dev libgif-dev googletest libgtest-dev libgmock-dev libbenchmark-dev)
 # What the tests use besides: a virtual X server and tools to look at it, a
 # terminal multiplexer, a memory checker, clang for the fuzzer, MPFR as the reference
 # of the trigonometric functions, and the validators of the installed files and the
