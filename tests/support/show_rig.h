@@ -22,7 +22,7 @@ class InstantDisplay : public Display {
 struct RigSettings {
   // What the show's clock reads: always noon unless told otherwise.
   TimeOfDaySource clock = [] { return TimeOfDay{12, 0, 0, 0}; };
-  std::optional<int> mode;  // a mode to select first, recorded like any other
+  std::optional<int> mode = std::nullopt;  // a mode to select first, recorded like any other
 };
 
 // The rig's display: an InstantDisplay, or any display made from the screen it
