@@ -94,7 +94,7 @@ class CurveRecorder final : public ShowObserver {
 
 // A show that never waits, with a recorder of everything the curves draw.
 struct TestShow {
-  TestShow() { rig.screen.observers().add(&recorder); }
+  TestShow() { rig.observers.add(&recorder); }
 
   ShowRig rig;
   Screen& screen = rig.screen;
@@ -308,7 +308,7 @@ struct AngleRun {
 // in mode 1 with the circle's window, clearing the screen between runs.
 void RunAngleAndLines(std::vector<AngleRun>& runs, std::uint32_t first, std::uint32_t stride) {
   ShowRig rig;
-  rig.screen.observers().remove(&rig.recorder);
+  rig.observers.remove(&rig.recorder);
   rig.screen.SetMode(1);
   rig.screen.SetWorldWindow(-22, 15, 22, -15);
   for (std::uint32_t bits = first; bits < runs.size(); bits += stride) {

@@ -338,7 +338,7 @@ struct DemoRun {
   const testing::Recorder& rec = rig.recorder;
 
   DemoRun() {
-    rig.screen.observers().add(&log);
+    rig.observers.add(&log);
     MatrixEigenDemo(rig.show);
   }
 };

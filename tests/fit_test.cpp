@@ -84,9 +84,10 @@ struct FitScreen {
     screen.SetMode(1);
     screen.SetWorldWindow(-10, 10, 10, -10);
     screen.ClearScreen();
-    screen.observers().add(&rec);
+    observers.add(&rec);
   }
-  Screen screen;
+  Observers observers;
+  Screen screen{observers};
   Recorder rec;
 };
 
@@ -301,14 +302,15 @@ TEST(FitEquation, SixteenDigitCoefficientsTakeFourRows) {
 // --- The whole demonstration -----------------------------------------------------
 
 TEST(FivePointFitDemo, DrawsPrintsAndPausesInOrder) {
-  Screen screen;
+  Observers observers;
+  Screen screen(observers);
   Numerics numerics([] { return TimeOfDay{12, 0, 0, 0}; });
   NoWaitDisplay display;
-  Pacer pacer(std::chrono::nanoseconds(0), display, screen.observers());
+  Pacer pacer(std::chrono::nanoseconds(0), display, observers);
   Carryover carry;
-  Show show{screen, numerics, pacer, carry};
+  Show show{observers, screen, numerics, pacer, carry};
   Recorder rec;
-  screen.observers().add(&rec);
+  observers.add(&rec);
 
   FivePointFitDemo(show);
 

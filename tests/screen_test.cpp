@@ -38,10 +38,11 @@ class ScreenLog : public testing::Recorder {
 
 struct Watched {
   explicit Watched(int mode = 7) {
-    screen.observers().add(&log);
+    observers.add(&log);
     screen.SetMode(mode);
   }
-  Screen screen;
+  Observers observers;
+  Screen screen{observers};
   ScreenLog log;
 };
 
@@ -389,8 +390,9 @@ TEST(Screen, ZoneSpacesArePrintedCharacters) {
 
 TEST(Screen, PrintNumberAddsOneSpace) {
   testing::Recorder log;
-  Screen screen;
-  screen.observers().add(&log);
+  Observers observers;
+  observers.add(&log);
+  Screen screen(observers);
   screen.PrintNumber(1.5f, Separator::Semicolon);
   screen.PrintNumber(-0.25, Separator::Semicolon);
   ASSERT_EQ(log.prints.size(), 2u);

@@ -56,10 +56,12 @@ struct WatchedShow {
                            [] {
                              return TimeOfDay{12, 34, 56, 78};
                            })
-      : numerics(std::move(clock)),
+      : screen(observers),
+        numerics(std::move(clock)),
         display(screen),
-        pacer(0ns, display, screen.observers()),
-        show{screen, numerics, pacer, carry} {}
+        pacer(0ns, display, observers),
+        show{observers, screen, numerics, pacer, carry} {}
+  Observers observers;
   Screen screen;
   Numerics numerics;
   WatchingDisplay display;
@@ -86,11 +88,11 @@ std::string traceOf(const ShowPlan& plan, TimeOfDaySource clock) {
   {
     testing::ShowRig rig;
     Numerics numerics(std::move(clock));
-    Show show{rig.screen, numerics, rig.pacer, rig.carry};
+    Show show{rig.observers, rig.screen, numerics, rig.pacer, rig.carry};
     TraceWriter trace(out);
     ShownPart shown(plan.from);
     shown.add(&trace);
-    rig.screen.observers().add(&shown);
+    rig.observers.add(&shown);
     EXPECT_EQ(DemoSequence(show, rig.display, false, showDemos(), plan).outcome,
               ShowOutcome::Ended);
   }
@@ -146,13 +148,13 @@ std::string loopTrace(int count, TimeOfDaySource clock, const ShowPlan& plan = {
   {
     testing::ShowRig rig;
     Numerics numerics(std::move(clock));
-    Show show{rig.screen, numerics, rig.pacer, rig.carry};
+    Show show{rig.observers, rig.screen, numerics, rig.pacer, rig.carry};
     TraceWriter trace(out);
     ShownPart shown(plan.from);
     shown.add(&trace);
     StopAfterRounds stop(count);
-    rig.screen.observers().add(&shown);
-    rig.screen.observers().add(&stop);
+    rig.observers.add(&shown);
+    rig.observers.add(&stop);
     EXPECT_EQ(DemoSequence(show, rig.display, false, showDemos(), plan).outcome, ShowOutcome::Quit);
   }
   std::fclose(out);
@@ -186,12 +188,12 @@ TEST(ShowLoop, EachRoundReadsTheClockAgain) {
   {
     testing::ShowRig rig;
     Numerics numerics(movingClock);
-    Show show{rig.screen, numerics, rig.pacer, rig.carry};
+    Show show{rig.observers, rig.screen, numerics, rig.pacer, rig.carry};
     TraceWriter trace(out);
     StopAfterRounds stop(2);
-    rig.screen.observers().add(&counter);
-    rig.screen.observers().add(&trace);
-    rig.screen.observers().add(&stop);
+    rig.observers.add(&counter);
+    rig.observers.add(&trace);
+    rig.observers.add(&stop);
     DemoSequence(show, rig.display, false, showDemos(), {1, 7, true});
   }
   std::fclose(out);
@@ -213,14 +215,14 @@ TEST(ShowLoop, ARangeLoopsToo) {
 TEST(ShowLoop, EachRoundStartsFromTheStartUpScreen) {
   WatchedShow s;
   StopAfterRounds stop(2);
-  s.screen.observers().add(&stop);
+  s.observers.add(&stop);
   // Round one leaves demonstration 4's picture; round two's first wipe finds a
   // clean screen, so no picture is wiped (and no snapshot taken) twice.
   struct Wipes : ShowObserver {
     void aboutToWipe(const Screen&) override { ++count; }
     int count = 0;
   } wipes;
-  s.screen.observers().add(&wipes);
+  s.observers.add(&wipes);
   DemoSequence(s.show, s.display, false, kNumbered, ShowPlan{1, 4, true});
   EXPECT_EQ(wipes.count, 2 * 3);
 }

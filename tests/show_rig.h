@@ -48,12 +48,14 @@ class Recorder : public ShowObserver {
 // Everything a demonstration needs, with a fixed clock and pauses that never wait.
 struct ShowRig {
   explicit ShowRig(TimeOfDay clock = {12, 0, 0, 0})
-      : numerics([clock] { return clock; }),
-        pacer(std::chrono::nanoseconds(0), display, screen.observers()),
-        show{screen, numerics, pacer, carry} {
-    screen.observers().add(&recorder);
+      : screen(observers),
+        numerics([clock] { return clock; }),
+        pacer(std::chrono::nanoseconds(0), display, observers),
+        show{observers, screen, numerics, pacer, carry} {
+    observers.add(&recorder);
   }
 
+  Observers observers;
   Screen screen;
   Numerics numerics;
   InstantDisplay display;
