@@ -61,16 +61,18 @@ void report(benchmark::State& state, const Phase& phase, const CountingTerminal&
 struct TerminalShow {
   TerminalShow(int columns, int rows, ColourDepth depth, std::chrono::nanoseconds countLength)
       : terminal(columns, rows),
+        screen(observers),
         numerics([] {
           return mg::TimeOfDay{12, 0, 0, 0};
         }),
         display(
             mg::openTerminalDisplayOn(screen, terminal.slave(), terminal.slave(), depth, whyNot)),
-        pacer(countLength, *display, screen.observers()),
-        show{screen, numerics, pacer, carry} {}
+        pacer(countLength, *display, observers),
+        show{observers, screen, numerics, pacer, carry} {}
   ~TerminalShow() { display->close(); }
 
   CountingTerminal terminal;
+  mg::Observers observers;
   mg::Screen screen;
   mg::Numerics numerics;
   std::string whyNot;

@@ -36,7 +36,7 @@ void startAgain(Show& show) {
 // then the final pause.
 void runRound(Show& show, std::span<const DemoEntry> demos, const ShowPlan& plan,
               const char*& place) {
-  const Observers& observers = show.screen.observers();
+  const Observers& observers = show.observers;
   const int last = std::min(plan.to, static_cast<int>(demos.size()));
   for (int number = 1; number <= last; ++number) {
     const DemoEntry& demo = demos[number - 1];
@@ -69,7 +69,7 @@ std::span<const DemoEntry> showDemos() { return kDemos; }
 
 ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
                         std::span<const DemoEntry> demos, const ShowPlan& plan) {
-  const Observers& observers = show.screen.observers();
+  const Observers& observers = show.observers;
   const char* place = "DemoSequence";
   try {
     runRound(show, demos, plan, place);

@@ -41,8 +41,8 @@ struct BasicShowRig {
   explicit BasicShowRig(RigSettings settings = {})
       : numerics(std::move(settings.clock)),
         display(makeDisplay<ShownOn>(screen)),
-        pacer(std::chrono::nanoseconds(0), display, screen.observers()),
-        show{screen, numerics, pacer, carry} {
+        pacer(std::chrono::nanoseconds(0), display, observers),
+        show{observers, screen, numerics, pacer, carry} {
     observe(recorder);
     if (settings.mode) screen.SetMode(*settings.mode);
   }
@@ -50,10 +50,11 @@ struct BasicShowRig {
   BasicShowRig& operator=(const BasicShowRig&) = delete;
 
   // Who else listens to the show, and who stops listening.
-  void observe(ShowObserver& observer) { screen.observers().add(&observer); }
-  void stopObserving(ShowObserver& observer) { screen.observers().remove(&observer); }
+  void observe(ShowObserver& observer) { observers.add(&observer); }
+  void stopObserving(ShowObserver& observer) { observers.remove(&observer); }
 
-  Screen screen;
+  Observers observers;
+  Screen screen{observers};
   Numerics numerics;
   ShownOn display;
   Pacer pacer;
