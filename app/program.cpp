@@ -112,12 +112,12 @@ bool openOutputs(const Options& options, const Screen& screen, Outputs& outputs)
 // Listens to the show: the trace and snapshots through the shown part, the
 // recorder to all of it (it keeps show time over the unseen part too, and records
 // only its own range).
-void listen(const Options& options, Screen& screen, Outputs& outputs) {
+void listen(const Options& options, Observers& observers, Outputs& outputs) {
   outputs.shownPart = std::make_unique<ShownPart>(options.plan.from);
   if (outputs.trace) outputs.shownPart->add(outputs.trace.get());
   if (outputs.snapshots) outputs.shownPart->add(outputs.snapshots.get());
-  screen.observers().add(outputs.shownPart.get());
-  if (outputs.recorder) screen.observers().add(outputs.recorder.get());
+  observers.add(outputs.shownPart.get());
+  if (outputs.recorder) observers.add(outputs.recorder.get());
 }
 
 // In a loop the recording holds the first round: it is completed, and its file
@@ -163,24 +163,25 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
   if (!parsed.options) return parsed.exitStatus;
   const Options& options = *parsed.options;
 
-  Screen screen;
+  Observers observers;
+  Screen screen(observers);
   Outputs outputs;
   if (!openOutputs(options, screen, outputs)) return 2;
 
   const TimeOfDay fixedClock = options.clock.value_or(TimeOfDay{});
   Numerics numerics = options.clock ? Numerics([fixedClock] { return fixedClock; }) : Numerics();
-  listen(options, screen, outputs);
+  listen(options, observers, outputs);
   std::optional<RecordingOfTheFirstRound> firstRound;
   if (outputs.recorder && options.plan.loop) {
     firstRound.emplace(*outputs.recorder);
-    screen.observers().add(&*firstRound);
+    observers.add(&*firstRound);
   }
 
   installStopSignals();
   std::unique_ptr<Display> display = chooseDisplay(options, screen);
-  Pacer pacer(options.countLength, *display, screen.observers());
+  Pacer pacer(options.countLength, *display, observers);
   Carryover carry;
-  Show show{screen, numerics, pacer, carry};
+  Show show{observers, screen, numerics, pacer, carry};
   const bool someoneToAsk = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
 
   ShowResult result;

@@ -143,19 +143,20 @@ class RoundMeter : public mg::ShowObserver {
 void LoopMemory(benchmark::State& state) {
   const int rounds = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    mg::Screen screen;
+    mg::Observers observers;
+    mg::Screen screen(observers);
     mg::Numerics numerics;  // the system clock: every round draws anew
     mg::HeadlessDisplay display;
-    mg::Pacer pacer(std::chrono::nanoseconds(0), display, screen.observers());
+    mg::Pacer pacer(std::chrono::nanoseconds(0), display, observers);
     mg::Carryover carry;
-    mg::Show show{screen, numerics, pacer, carry};
+    mg::Show show{observers, screen, numerics, pacer, carry};
     std::FILE* devNull = std::fopen("/dev/null", "w");
     mg::TraceWriter trace(devNull);
     mg::ShownPart shown(1);
     shown.add(&trace);
     RoundMeter meter(rounds);
-    screen.observers().add(&shown);
-    screen.observers().add(&meter);
+    observers.add(&shown);
+    observers.add(&meter);
     const auto start = std::chrono::steady_clock::now();
     mg::DemoSequence(show, display, false, mg::showDemos(), mg::ShowPlan{1, 7, true});
     state.SetIterationTime(

@@ -82,7 +82,8 @@ void BM_WindowDefaultShow(benchmark::State& state) {
   const std::chrono::nanoseconds countLength = kDefaultCountLength;
 
   for (auto _ : state) {
-    Screen screen;
+    Observers observers;
+    Screen screen(observers);
     Numerics numerics([] { return TimeOfDay{12, 0, 0, 0}; });
     std::string whyNot;
     auto display = openWindowDisplay(screen, {960, 720}, whyNot);
@@ -91,10 +92,10 @@ void BM_WindowDefaultShow(benchmark::State& state) {
       return;
     }
     PhaseMeter meter;
-    screen.observers().add(&meter);
-    Pacer pacer(countLength, *display, screen.observers());
+    observers.add(&meter);
+    Pacer pacer(countLength, *display, observers);
     Carryover carry;
-    Show show{screen, numerics, pacer, carry};
+    Show show{observers, screen, numerics, pacer, carry};
 
     const double startWall = wallSeconds();
     const double startCpu = processCpuSeconds();

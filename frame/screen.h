@@ -3,7 +3,6 @@
 // nothing of windows or terminals; displays read it to show it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "frame/arith.h"
 #include "frame/observer.h"
+#include "frame/raster.h"
 
 namespace mg {
 
@@ -42,10 +42,13 @@ inline constexpr int kZoneWidth = 14;
 
 class Screen {
  public:
-  Screen();  // mode 0 with 80 columns, empty and black
+  // Mode 0 with 80 columns, empty and black; reports every operation to
+  // `observers`, the show's listeners, which must outlive it.
+  explicit Screen(const Observers& observers);
+  Screen();  // the same, watched by no one
 
-  // Back to the state of a new screen, without telling the listeners (they stay):
-  // a show that starts again starts from here. The generation goes on counting.
+  // Back to the state of a new screen, still reporting to the same listeners: a
+  // show that starts again starts from here. The generation goes on counting.
   void reset();
 
   // Services used by the demonstrations.
@@ -58,8 +61,6 @@ class Screen {
   void PrintText(std::string_view text, Separator separator);
   void PrintNumber(Single value, Separator separator);
   void PrintNumber(Double value, Separator separator);
-
-  Observers& observers() { return observers_; }
 
   // What a display or a snapshot reads.
   int mode() const { return mode_; }
@@ -93,6 +94,10 @@ class Screen {
   void newLine();
   void putChar(char c);
   void emitPrint(std::string_view text, Separator separator);
+  template <class Event>
+  void report(Event&& event) const {
+    if (observers_) observers_->notify(event);
+  }
 
   int mode_ = 0;
   int width_ = 640;
@@ -101,17 +106,13 @@ class Screen {
   int colours_ = 16;
   int colour_ = 7;
   TextCursor cursor_;
-  bool windowSet_ = false;
-  Double scaleX_ = 0;
-  Double scaleY_ = 0;
-  Single windowX1_ = 0;
-  Single windowY2_ = 0;
+  WorldMapping world_;  // no window in force: coordinates are pixels
   std::vector<std::uint8_t> pixels_;
   std::vector<std::string> text_;
   std::vector<std::vector<std::uint8_t>> textColour_;
   bool dirty_ = false;
   std::uint64_t generation_ = 0;
-  Observers observers_;
+  const Observers* observers_ = nullptr;
 };
 
 }  // namespace mg

@@ -22,7 +22,7 @@ void startAgain(Show& show) {
 // then the final pause.
 void runRound(Show& show, std::span<const DemoEntry> demos, const ShowPlan& plan,
               const char*& place) {
-  const Observers& observers = show.screen.observers();
+  const Observers& observers = show.observers;
   const int last = std::min(plan.to, static_cast<int>(demos.size()));
   for (int number = 1; number <= last; ++number) {
     const DemoEntry& demo = demos[number - 1];
@@ -53,7 +53,7 @@ void reportFault(Show& show, Display& display, const std::string& line, bool pro
 
 ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
                         std::span<const DemoEntry> demos, const ShowPlan& plan) {
-  const Observers& observers = show.screen.observers();
+  const Observers& observers = show.observers;
   const char* place = "DemoSequence";
   try {
     runRound(show, demos, plan, place);

@@ -440,7 +440,7 @@ void checkPrintLanded(const mg::Screen& s, const Listener::Print& p, int colour)
 class Driver {
  public:
   Driver() {
-    screen_.observers().add(&listener_);
+    observers_.add(&listener_);
     Changes everything;
     everything.row.fill(true);
     checkShape(screen_, everything);
@@ -592,7 +592,8 @@ class Driver {
     checkPrintLanded(screen_, *listener_.print, screen_.colour());
   }
 
-  mg::Screen screen_;
+  mg::Observers observers_;
+  mg::Screen screen_{observers_};
   Listener listener_;
   State before_;
   bool drawnSinceClear_ = false;

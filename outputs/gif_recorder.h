@@ -30,7 +30,7 @@ struct RecordSettings {
 class GifRecorder : public ShowObserver {
  public:
   // Starts a recording of the show drawn on `screen`, which must outlive the
-  // recorder; register the result with `screen.observers()`. Creates the file's
+  // recorder; register the result with the show's `Observers`. Creates the file's
   // temporary companion in the same folder, so a path that cannot be written is
   // refused here, before the show starts: then returns null and puts a one-line
   // reason naming the option in `error`. The demonstration numbers are not checked

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "tests/ext_cases.h"
+#include "tests/support/faults.h"
 
 namespace mg {
 namespace {
@@ -25,18 +26,13 @@ TEST(Arith, ProductsAreTakenInExtendedPrecision) {
 }
 
 TEST(Arith, DivisionByZeroIsAFault) {
-  try {
-    (void)(Ext(1) / 0.0f);
-    FAIL() << "no fault";
-  } catch (const Fault& f) {
-    EXPECT_STREQ(f.what(), "Division by zero");
-  }
+  EXPECT_THAT([] { (void)(Ext(1) / 0.0f); }, test::FaultsWith("Division by zero"));
   EXPECT_THROW((void)(Ext(0) / -0.0), Fault);
 }
 
 TEST(Arith, StoringTooLargeAValueOverflows) {
-  EXPECT_THROW((void)asSingle(Ext(1e39)), Fault);
-  EXPECT_THROW((void)asDouble(Ext(1e308) * 10), Fault);
+  EXPECT_THAT([] { (void)asSingle(Ext(1e39)); }, test::FaultsWith(kOverflow));
+  EXPECT_THAT([] { (void)asDouble(Ext(1e308) * 10); }, test::FaultsWith(kOverflow));
   EXPECT_EQ(asDouble(Ext(1e39)), 1e39);
   // Just below the largest Single plus half a unit rounds down; at it, it overflows.
   EXPECT_EQ(asSingle(bits(16383 + 127, 0xFFFFFF7FFFFFFFFFu)), std::numeric_limits<Single>::max());

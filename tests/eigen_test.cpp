@@ -18,7 +18,8 @@
 #include "eigen/qr_iteration.h"
 #include "frame/numerics.h"
 #include "frame/show.h"
-#include "tests/show_rig.h"
+#include "tests/support/faults.h"
+#include "tests/support/show_rig.h"
 
 namespace mg {
 namespace {
@@ -39,15 +40,6 @@ const Matrix3 kComplexPair{{{3, -4, 2}, {3, -2, 1}, {1, -3, 4}}};
 
 Numerics ClockAtNoon() {
   return Numerics([] { return TimeOfDay{12, 0, 0, 0}; });
-}
-
-void ExpectFault(const char* message, auto&& action) {
-  try {
-    action();
-    ADD_FAILURE() << "no fault";
-  } catch (const Fault& fault) {
-    EXPECT_STREQ(fault.what(), message);
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -126,9 +118,17 @@ TEST(QrIteration, AFirstPassOnASingularShiftUpdatesNothing) {
 
 TEST(QrIteration, AZeroNormIsADivisionByZero) {
   // First column (w33, 0, 0): s1 = 0 and r11 = 0.
-  ExpectFault(kDivisionByZero, [] { QrIteration(Matrix3{{{1, 2, 3}, {0, 4, 5}, {0, 6, 1}}}); });
+  EXPECT_THAT(
+      [] {
+        QrIteration(Matrix3{{{1, 2, 3}, {0, 4, 5}, {0, 6, 1}}});
+      },
+      test::FaultsWith(kDivisionByZero));
   // mu = 0, s1 = (2, 0, 0) and s2 = (4, 0, 0): s2 - r12*q1 = 0 and r22 = 0.
-  ExpectFault(kDivisionByZero, [] { QrIteration(Matrix3{{{2, 4, 3}, {0, 0, 5}, {0, 0, 0}}}); });
+  EXPECT_THAT(
+      [] {
+        QrIteration(Matrix3{{{2, 4, 3}, {0, 0, 5}, {0, 0, 0}}});
+      },
+      test::FaultsWith(kDivisionByZero));
 }
 
 // ---------------------------------------------------------------------------
@@ -164,7 +164,7 @@ TEST(EigenvectorTable, RoundsEachQuotientBeforeTheScale) {
 TEST(EigenvectorTable, AZeroDeterminantIsADivisionByZero) {
   // A = 0 and lambda = 0: B = diag(0, 0, c).
   EigenvectorTable table;
-  ExpectFault(kDivisionByZero, [&] { appendEigenvector(table, Matrix3{}, 0); });
+  EXPECT_THAT([&] { appendEigenvector(table, Matrix3{}, 0); }, test::FaultsWith(kDivisionByZero));
 }
 
 // ---------------------------------------------------------------------------
@@ -313,45 +313,22 @@ TEST(MatrixEigenSweep, EverySeedEndsOrFaultsWithTheProgramsOwnMessage) {
 // ---------------------------------------------------------------------------
 // The whole demonstration on the screen
 
-// What the shared recorder leaves out: modes, windows and lines.
-struct ScreenLog : ShowObserver {
-  std::vector<int> modes;
-  std::vector<std::array<Single, 4>> windows, lines;
-  std::size_t pointsBeforeFirstLine = 0;
-  std::size_t points = 0;
-
-  void modeSet(int mode) override { modes.push_back(mode); }
-  void windowSet(Single x1, Single y1, Single x2, Single y2) override {
-    windows.push_back({x1, y1, x2, y2});
-  }
-  void pointPlotted(Single, Single, std::optional<Pixel>, int) override { ++points; }
-  void lineDrawn(Single x1, Single y1, Single x2, Single y2, int) override {
-    if (lines.empty()) pointsBeforeFirstLine = points;
-    lines.push_back({x1, y1, x2, y2});
-  }
-};
-
 // The demonstration run once from a fresh show at noon.
 struct DemoRun {
-  testing::ShowRig rig;
-  ScreenLog log;
-  const testing::Recorder& rec = rig.recorder;
+  test::ShowRig rig;
+  const test::EventRecorder& rec = rig.recorder;
 
-  DemoRun() {
-    rig.screen.observers().add(&log);
-    MatrixEigenDemo(rig.show);
-  }
+  DemoRun() { MatrixEigenDemo(rig.show); }
 };
 
 TEST(MatrixEigenDemo, ScreensPausesAndColours) {
   DemoRun run;
   const auto& rec = run.rec;
-  const ScreenLog& log = run.log;
-  EXPECT_EQ(log.modes, (std::vector<int>{7, 2, 0, 7}));
+  EXPECT_EQ(rec.modes, (std::vector<int>{7, 2, 0, 7}));
   EXPECT_EQ(rec.pauses, (std::vector<long>{3000000, 100000, 2000000, 5000000, 2000, 1000}));
-  ASSERT_EQ(log.windows.size(), 2u);
-  EXPECT_EQ(log.windows[0], (std::array<Single, 4>{-1000, 1000, 1000, -1000}));
-  EXPECT_EQ(log.windows[1], (std::array<Single, 4>{-20, 35, 20, -20}));
+  ASSERT_EQ(rec.windows.size(), 2u);
+  EXPECT_EQ(rec.windows[0], (std::array<Single, 4>{-1000, 1000, 1000, -1000}));
+  EXPECT_EQ(rec.windows[1], (std::array<Single, 4>{-20, 35, 20, -20}));
   ASSERT_EQ(rec.colours.size(), 1003u);
   EXPECT_EQ(rec.colours.front(), 7);
   EXPECT_EQ(rec.colours[1], 7);
@@ -361,10 +338,12 @@ TEST(MatrixEigenDemo, ScreensPausesAndColours) {
     EXPECT_LE(rec.colours[i], 10);
   }
   // The axes, after the first curve.
-  ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(log.lines[0], (std::array<Single, 4>{0, 1000, 0, -1000}));
-  EXPECT_EQ(log.lines[1], (std::array<Single, 4>{-100, 0, 100, 0}));
-  EXPECT_EQ(log.pointsBeforeFirstLine, 250u);
+  ASSERT_EQ(rec.lines.size(), 2u);
+  EXPECT_EQ(rec.lines[0].ends(), (std::array<Single, 4>{0, 1000, 0, -1000}));
+  EXPECT_EQ(rec.lines[1].ends(), (std::array<Single, 4>{-100, 0, 100, 0}));
+  const std::vector<std::string> drawn = rec.log({test::EventKind::Point, test::EventKind::Line});
+  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "line") - drawn.begin(), 250)
+      << "points before the first line";
   // One Randomize from the clock minus 100, then nine draws and one per dot.
   Numerics reference = ClockAtNoon();
   reference.Randomize(43100.0);

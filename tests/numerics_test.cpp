@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+#include "tests/support/faults.h"
+
 namespace mg {
 namespace {
 
@@ -137,14 +139,7 @@ TEST(Timer, IsTheNearestSingleToTheClockReading) {
   EXPECT_EQ(secondsSinceMidnight({0, 0, 0, 0}), 0.0f);
 }
 
-void expectFault(auto&& call, const char* message) {
-  try {
-    call();
-    ADD_FAILURE() << "expected the fault " << message;
-  } catch (const Fault& f) {
-    EXPECT_STREQ(f.what(), message);
-  }
-}
+using test::FaultsWith;
 
 TEST(Power, EdgesAndFaults) {
   EXPECT_EQ(Power(0, 0), 1);
@@ -154,9 +149,9 @@ TEST(Power, EdgesAndFaults) {
   EXPECT_EQ(Power(-2, 2), 4);
   EXPECT_EQ(Power(100, 0.5), 10);
   EXPECT_EQ(Power(5, 8), 390625);
-  expectFault([] { Power(0, -1); }, "Illegal function call");
-  expectFault([] { Power(-2, 0.5); }, "Illegal function call");
-  expectFault([] { Power(10, 100000); }, "Overflow");
+  EXPECT_THAT([] { Power(0, -1); }, FaultsWith("Illegal function call"));
+  EXPECT_THAT([] { Power(-2, 0.5); }, FaultsWith("Illegal function call"));
+  EXPECT_THAT([] { Power(10, 100000); }, FaultsWith("Overflow"));
 }
 
 TEST(RoundToInteger, TiesToEvenWithinSixteenBits) {
@@ -166,9 +161,9 @@ TEST(RoundToInteger, TiesToEvenWithinSixteenBits) {
   EXPECT_EQ(RoundToInteger(7.055475), 7);
   EXPECT_EQ(RoundToInteger(32767.4), 32767);
   EXPECT_EQ(RoundToInteger(-32768.5), -32768);
-  expectFault([] { RoundToInteger(32767.5); }, "Overflow");
-  expectFault([] { RoundToInteger(-32769); }, "Overflow");
-  expectFault([] { RoundToInteger(1e30); }, "Overflow");
+  EXPECT_THAT([] { RoundToInteger(32767.5); }, FaultsWith("Overflow"));
+  EXPECT_THAT([] { RoundToInteger(-32769); }, FaultsWith("Overflow"));
+  EXPECT_THAT([] { RoundToInteger(1e30); }, FaultsWith("Overflow"));
 }
 
 }  // namespace
@@ -213,9 +208,9 @@ TEST(Power, WholePowersReachTheEndsOfTheRange) {
   // (1.5 * 2^-257)^64 = 3^64 / 2^67 units of the smallest subnormal, rounded once.
   EXPECT_EQ(Power(bits(16383 - 257, 0xC000000000000000u), 64).bits(), bits(0, 0x56ADA95F2u).bits());
   EXPECT_EQ(Power(bits(16383 - 257, 0xC000000000000000u), 70).bits(), Ext(0).bits());
-  expectFault([] { Power(bits(16383 + 256, kOne), 64); }, "Overflow");  // 2^16384
-  expectFault([] { Power(bits(16383 - 256, kOne), -64); }, "Overflow");
-  expectFault([] { Power(bits(16383 + 256, 0xC000000000000000u), 64); }, "Overflow");
+  EXPECT_THAT([] { Power(bits(16383 + 256, kOne), 64); }, FaultsWith("Overflow"));  // 2^16384
+  EXPECT_THAT([] { Power(bits(16383 - 256, kOne), -64); }, FaultsWith("Overflow"));
+  EXPECT_THAT([] { Power(bits(16383 + 256, 0xC000000000000000u), 64); }, FaultsWith("Overflow"));
   EXPECT_EQ(Power(bits(16383 + 255, kOne), 64).bits(), bits(16383 + 16320, kOne).bits());
 }
 
@@ -234,8 +229,8 @@ TEST(Power, OtherExponentsComeCloseToTheExactPower) {
   EXPECT_EQ(Power(3, -100).bits(), bits(0x3F60, 0xB57D8EF977FC4961u).bits());
   EXPECT_EQ(Power(1, 1e30).bits(), Ext(1).bits());
   EXPECT_EQ(Power(2, -20000).bits(), Ext(0).bits());
-  expectFault([] { Power(1.0000001, 1e30); }, "Overflow");
-  expectFault([] { Power(-8, 1.0 / 3); }, "Illegal function call");
+  EXPECT_THAT([] { Power(1.0000001, 1e30); }, FaultsWith("Overflow"));
+  EXPECT_THAT([] { Power(-8, 1.0 / 3); }, FaultsWith("Illegal function call"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/user_request.h"
+#include "tests/support/event_recorder.h"
 
 namespace mg {
 namespace {
@@ -53,11 +54,6 @@ class ScriptedDisplay : public Display {
   }
 };
 
-struct PauseCounter : ShowObserver {
-  void paused(long count) override { counts.push_back(count); }
-  std::vector<long> counts;
-};
-
 class PacerTest : public ::testing::Test {
  protected:
   Pacer pacer(nanoseconds countLength) {
@@ -79,27 +75,27 @@ TEST_F(PacerTest, DeadlinesCarryOverFromPauseToPause) {
 }
 
 TEST_F(PacerTest, ZeroCountLengthNeverWaitsButStillCountsAndLooksAtTheKeys) {
-  PauseCounter counter;
-  observers.add(&counter);
+  test::EventRecorder recorder;
+  observers.add(&recorder);
   Pacer p = pacer(0ns);
   p.Pause(300000);
   p.Pause(20);
-  EXPECT_EQ(counter.counts, (std::vector<long>{300000, 20}));
+  EXPECT_EQ(recorder.pauses, (std::vector<long>{300000, 20}));
   // The display is asked only for deadlines already reached: it may read keys, not wait.
   EXPECT_EQ(display.deadlines, (std::vector<TimePoint>{kStart, kStart}));
   EXPECT_EQ(display.clock, kStart);
 }
 
 TEST_F(PacerTest, SkippingRunsTheRestOfADemonstrationWithoutWaiting) {
-  PauseCounter counter;
-  observers.add(&counter);
+  test::EventRecorder recorder;
+  observers.add(&recorder);
   display.at(400us, UserRequest::SkipDemo);
   Pacer p = pacer(1000ns);
   p.Pause(1000);
   p.Pause(1000);
   p.Pause(1000);
   EXPECT_EQ(display.deadlines.size(), 1u);
-  EXPECT_EQ(counter.counts.size(), 3u);  // every pause still happens, with its count
+  EXPECT_EQ(recorder.pauses.size(), 3u);  // every pause still happens, with its count
   EXPECT_TRUE(p.skipping());
   p.startDemo();
   p.Pause(1000);
@@ -202,8 +198,8 @@ TEST_F(PacerTest, PaceKeysChangeTheNextPauseAndShowTheNewLengthForASecond) {
 }
 
 TEST_F(PacerTest, NothingTheUserDoesChangesTheCounts) {
-  PauseCounter counter;
-  observers.add(&counter);
+  test::EventRecorder recorder;
+  observers.add(&recorder);
   display.at(1ms, UserRequest::ToggleFreeze);
   display.at(3s, UserRequest::ToggleFreeze);
   display.at(4s, UserRequest::LongerCounts);
@@ -213,7 +209,7 @@ TEST_F(PacerTest, NothingTheUserDoesChangesTheCounts) {
   float last = 0;
   for (long n = 1; n <= 10; ++n) last = p.Pause(n * 1000);
   EXPECT_EQ(last, 10001.0f);
-  EXPECT_EQ(counter.counts,
+  EXPECT_EQ(recorder.pauses,
             (std::vector<long>{1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000}));
 }
 

@@ -11,7 +11,8 @@
 #include "app/shown_part.h"
 #include "demos/demos.h"
 #include "outputs/trace.h"
-#include "tests/show_rig.h"
+#include "tests/support/comparisons.h"
+#include "tests/support/show_rig.h"
 
 namespace mg {
 namespace {
@@ -52,21 +53,8 @@ constexpr DemoEntry kNumbered[] = {{"One", numberedDemo<1>},
 
 // A show with a display that watches, at 0 ns a count (the display is still asked
 // to look at every pause).
-struct WatchedShow {
-  explicit WatchedShow(TimeOfDaySource clock =
-                           [] {
-                             return TimeOfDay{12, 34, 56, 78};
-                           })
-      : numerics(std::move(clock)),
-        display(screen),
-        pacer(0ns, display, screen.observers()),
-        show{screen, numerics, pacer, carry} {}
-  Screen screen;
-  Numerics numerics;
-  WatchingDisplay display;
-  Pacer pacer;
-  Carryover carry;
-  Show show;
+struct WatchedShow : test::BasicShowRig<WatchingDisplay> {
+  WatchedShow() : BasicShowRig({.clock = [] { return TimeOfDay{12, 34, 56, 78}; }}) {}
 };
 
 TEST(ShowPlan, NothingBeforeTheFirstShownDemonstrationIsPresentedAndNothingAfterTheLast) {
@@ -80,25 +68,31 @@ TEST(ShowPlan, NothingBeforeTheFirstShownDemonstrationIsPresentedAndNothingAfter
 }
 
 // The whole show's trace, or a plan's, as the program writes it with --trace.
-std::string traceOf(const ShowPlan& plan, TimeOfDaySource clock) {
+// The text a trace writer writes while `play` runs with it.
+template <class Play>
+std::string traceWritten(Play&& play) {
   char* text = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&text, &size);
   {
-    testing::ShowRig rig;
-    Numerics numerics(std::move(clock));
-    Show show{rig.screen, numerics, rig.pacer, rig.carry};
     TraceWriter trace(out);
-    ShownPart shown(plan.from);
-    shown.add(&trace);
-    rig.screen.observers().add(&shown);
-    EXPECT_EQ(DemoSequence(show, rig.display, false, showDemos(), plan).outcome,
-              ShowOutcome::Ended);
+    play(trace);
   }
   std::fclose(out);
   std::string result(text, size);
   std::free(text);
   return result;
+}
+
+std::string traceOf(const ShowPlan& plan, TimeOfDaySource clock) {
+  return traceWritten([&](TraceWriter& trace) {
+    test::ShowRig rig({.clock = std::move(clock)});
+    ShownPart shown(plan.from);
+    shown.add(&trace);
+    rig.observe(shown);
+    EXPECT_EQ(DemoSequence(rig.show, rig.display, false, showDemos(), plan).outcome,
+              ShowOutcome::Ended);
+  });
 }
 
 TimeOfDaySource fixedClock() {
@@ -114,7 +108,7 @@ TEST(ShowPlan, AnUnseenStartLeavesEveryNumberAsInTheWholeShow) {
     const std::string before = traceOf({1, from - 1, false}, fixedClock());
     const std::size_t unseen = before.rfind("pause 10000000\n");
     ASSERT_NE(unseen, std::string::npos);
-    EXPECT_TRUE(traceOf({from, 7, false}, fixedClock()) == whole.substr(unseen))
+    EXPECT_TRUE(test::SameText(whole.substr(unseen), traceOf({from, 7, false}, fixedClock())))
         << "the shown part differs from that part of the whole show";
   }
 }
@@ -141,33 +135,24 @@ struct StopAfterRounds : ShowObserver {
 
 // A looping show's trace over `count` rounds; `clock` is the Timer's time of day.
 std::string loopTrace(int count, TimeOfDaySource clock, const ShowPlan& plan = {1, 7, true}) {
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  {
-    testing::ShowRig rig;
-    Numerics numerics(std::move(clock));
-    Show show{rig.screen, numerics, rig.pacer, rig.carry};
-    TraceWriter trace(out);
+  return traceWritten([&](TraceWriter& trace) {
+    test::ShowRig rig({.clock = std::move(clock)});
     ShownPart shown(plan.from);
     shown.add(&trace);
     StopAfterRounds stop(count);
-    rig.screen.observers().add(&shown);
-    rig.screen.observers().add(&stop);
-    EXPECT_EQ(DemoSequence(show, rig.display, false, showDemos(), plan).outcome, ShowOutcome::Quit);
-  }
-  std::fclose(out);
-  std::string result(text, size);
-  std::free(text);
-  return result;
+    rig.observe(shown);
+    rig.observe(stop);
+    EXPECT_EQ(DemoSequence(rig.show, rig.display, false, showDemos(), plan).outcome,
+              ShowOutcome::Quit);
+  });
 }
 
 TEST(ShowLoop, WithAFixedClockEveryRoundIsTheWholeShowAgain) {
   const std::vector<std::string> r = rounds(loopTrace(3, fixedClock()));
   ASSERT_EQ(r.size(), 3u);
-  EXPECT_TRUE(r[0] == traceOf({1, 7, false}, fixedClock()));
-  EXPECT_TRUE(r[1] == r[0]);
-  EXPECT_TRUE(r[2] == r[0]);
+  EXPECT_TRUE(test::SameText(traceOf({1, 7, false}, fixedClock()), r[0]));
+  EXPECT_TRUE(test::SameText(r[0], r[1]));
+  EXPECT_TRUE(test::SameText(r[0], r[2]));
 }
 
 TEST(ShowLoop, EachRoundReadsTheClockAgain) {
@@ -181,49 +166,35 @@ TEST(ShowLoop, EachRoundReadsTheClockAgain) {
   };
   RoundCounter counter(round);
   const auto movingClock = [&round] { return TimeOfDay{12, 0, 10 * round, 0}; };
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  {
-    testing::ShowRig rig;
-    Numerics numerics(movingClock);
-    Show show{rig.screen, numerics, rig.pacer, rig.carry};
-    TraceWriter trace(out);
+  const std::vector<std::string> r = rounds(traceWritten([&](TraceWriter& trace) {
+    test::ShowRig rig({.clock = movingClock});
     StopAfterRounds stop(2);
-    rig.screen.observers().add(&counter);
-    rig.screen.observers().add(&trace);
-    rig.screen.observers().add(&stop);
-    DemoSequence(show, rig.display, false, showDemos(), {1, 7, true});
-  }
-  std::fclose(out);
-  const std::vector<std::string> r = rounds(std::string(text, size));
-  std::free(text);
+    rig.observe(counter);
+    rig.observe(trace);
+    rig.observe(stop);
+    DemoSequence(rig.show, rig.display, false, showDemos(), {1, 7, true});
+  }));
   ASSERT_EQ(r.size(), 2u);
-  EXPECT_TRUE(r[0] == traceOf({1, 7, false}, [] { return TimeOfDay{12, 0, 10, 0}; }));
-  EXPECT_TRUE(r[1] == traceOf({1, 7, false}, [] { return TimeOfDay{12, 0, 20, 0}; }));
+  EXPECT_TRUE(test::SameText(traceOf({1, 7, false}, [] { return TimeOfDay{12, 0, 10, 0}; }), r[0]));
+  EXPECT_TRUE(test::SameText(traceOf({1, 7, false}, [] { return TimeOfDay{12, 0, 20, 0}; }), r[1]));
   EXPECT_FALSE(r[0] == r[1]);
 }
 
 TEST(ShowLoop, ARangeLoopsToo) {
   const std::vector<std::string> r = rounds(loopTrace(2, fixedClock(), {5, 6, true}));
   ASSERT_EQ(r.size(), 2u);
-  EXPECT_TRUE(r[0] == traceOf({5, 6, false}, fixedClock()));
-  EXPECT_TRUE(r[1] == r[0]);
+  EXPECT_TRUE(test::SameText(traceOf({5, 6, false}, fixedClock()), r[0]));
+  EXPECT_TRUE(test::SameText(r[0], r[1]));
 }
 
 TEST(ShowLoop, EachRoundStartsFromTheStartUpScreen) {
   WatchedShow s;
   StopAfterRounds stop(2);
-  s.screen.observers().add(&stop);
+  s.observe(stop);
   // Round one leaves demonstration 4's picture; round two's first wipe finds a
   // clean screen, so no picture is wiped (and no snapshot taken) twice.
-  struct Wipes : ShowObserver {
-    void aboutToWipe(const Screen&) override { ++count; }
-    int count = 0;
-  } wipes;
-  s.screen.observers().add(&wipes);
   DemoSequence(s.show, s.display, false, kNumbered, ShowPlan{1, 4, true});
-  EXPECT_EQ(wipes.count, 2 * 3);
+  EXPECT_EQ(s.recorder.log({test::EventKind::Wipe}).size(), 2u * 3);
 }
 
 }  // namespace

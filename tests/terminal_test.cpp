@@ -565,7 +565,8 @@ TEST(TerminalDisplay, TakesTheTerminalAndGivesItBackExactly) {
       openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, again))
       << "one terminal at a time";
 
-  Pacer pacer(1ms, *display, screen.observers());
+  const Observers noListeners;
+  Pacer pacer(1ms, *display, noListeners);
   pacer.Pause(20);  // draws the screen once
   display->close();
   display->close();
@@ -597,7 +598,8 @@ TEST(TerminalDisplay, KeysReachThePacer) {
   auto display =
       openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::Palette256, whyNot);
   ASSERT_TRUE(display) << whyNot;
-  Pacer pacer(1ms, *display, screen.observers());
+  const Observers noListeners;
+  Pacer pacer(1ms, *display, noListeners);
 
   // Space ends a long pause early.
   std::thread space([&] {
@@ -656,7 +658,8 @@ TEST(TerminalDisplay, AResizeRedrawsAtTheNewSize) {
   auto display =
       openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, whyNot);
   ASSERT_TRUE(display) << whyNot;
-  Pacer pacer(1ms, *display, screen.observers());
+  const Observers noListeners;
+  Pacer pacer(1ms, *display, noListeners);
   pacer.Pause(50);
   const std::size_t before = pty.output().size();
   pacer.Pause(50);
@@ -681,7 +684,8 @@ TEST(TerminalDisplay, SigtermGivesTheTerminalBackAndExits143) {
     auto display =
         openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, whyNot);
     if (!display) _exit(3);
-    Pacer pacer(1ms, *display, screen.observers());
+    const Observers noListeners;
+    Pacer pacer(1ms, *display, noListeners);
     pacer.Pause(60'000);
     _exit(4);
   }

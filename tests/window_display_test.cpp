@@ -14,6 +14,7 @@
 
 #include "display/window/window_keys.h"
 #include "display/window/window_layout.h"
+#include "tests/support/files.h"
 
 namespace mg {
 namespace {
@@ -98,17 +99,14 @@ TEST(WindowKeys, EachKeyDoesItsOneThing) {
 }
 
 TEST(WindowKeys, ScreenshotNamesNeverOverwrite) {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("mathgallery-shots-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const test::TempFolder temp("shots");
+  const std::filesystem::path& folder = temp.path();
   EXPECT_EQ(freeScreenshotPath(folder), folder / "mathgallery-001.png");
   std::ofstream(folder / "mathgallery-001.png") << "x";
   std::ofstream(folder / "mathgallery-003.png") << "x";
   EXPECT_EQ(freeScreenshotPath(folder), folder / "mathgallery-002.png");
   std::ofstream(folder / "mathgallery-002.png") << "x";
   EXPECT_EQ(freeScreenshotPath(folder), folder / "mathgallery-004.png");
-  std::filesystem::remove_all(folder);
 }
 
 // Sets an environment variable for one scope, or unsets it for a null value.

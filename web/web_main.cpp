@@ -98,22 +98,23 @@ int runPage() {
     return 2;
   }
 
-  Screen screen;
+  Observers observers;
+  Screen screen(observers);
   std::unique_ptr<MemoryTrace> trace;
   if (options->trace) {
     trace = std::make_unique<MemoryTrace>();
-    screen.observers().add(trace->observer());
+    observers.add(trace->observer());
   }
   const TimeOfDay fixedClock = options->clock.value_or(TimeOfDay{});
   Numerics numerics = options->clock ? Numerics([fixedClock] { return fixedClock; })
                                      : Numerics(page::localTimeOfDay);
   WebDisplay display(screen);
   PageReport report(trace.get());
-  screen.observers().add(&display);
-  screen.observers().add(&report);
-  Pacer pacer(options->countLength, display, screen.observers());
+  observers.add(&display);
+  observers.add(&report);
+  Pacer pacer(options->countLength, display, observers);
   Carryover carry;
-  Show show{screen, numerics, pacer, carry};
+  Show show{observers, screen, numerics, pacer, carry};
 
   // Someone is at the page to answer the fault prompt.
   const ShowResult result = DemoSequence(show, display, true, showDemos());
