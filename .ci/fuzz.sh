@@ -1,37 +1,23 @@
 #!/usr/bin/env bash
-# Builds the screen model's fuzzer (clang's libFuzzer with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs it from the committed corpus.
+# Builds the screen model's fuzzer (the fuzz preset: clang's libFuzzer with
+# AddressSanitizer and UndefinedBehaviorSanitizer, into build-fuzz/) and runs it
+# from the committed corpus.
 #
 #   .ci/fuzz.sh [SECONDS]     run for SECONDS (default 60)
 #
-# MATHGALLERY_FUZZ_BUILD  build folder (default build-fuzz in the source tree); the
-#                         corpus grown there is kept from run to run, and a failing
-#                         input is written there as crash-*, leak-* or timeout-*.
+# The corpus grown in build-fuzz/corpus is kept from run to run, and a failing input
+# is written to build-fuzz/ as crash-*, leak-* or timeout-*.
 # Replay a failing input:  build-fuzz/screen_fuzz build-fuzz/crash-...
+# (The committed corpus is also a plain test of every build: screen_fuzz_corpus.)
 set -euo pipefail
 
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD="${MATHGALLERY_FUZZ_BUILD:-$ROOT/build-fuzz}"
+source "$(dirname "$0")/../tools/setup.sh"
+ROOT="$MATHGALLERY_ROOT"
+BUILD="$(preset_folder fuzz)"
 RUN_SECONDS="${1:-60}"
-CXX="${MATHGALLERY_FUZZ_CXX:-clang++}"
 
-mkdir -p "$BUILD/objects" "$BUILD/corpus"
-
-# The frame's sources go into an archive, so the fuzzer links only what the screen
-# model needs (and none of the demonstrations the show's sequence calls).
-flags=(-std=c++20 -O2 -g -fno-omit-frame-pointer -ffp-contract=off -Wall -Wextra
-  -fsanitize=address,undefined -fno-sanitize-recover=all -I"$ROOT"
-  -DMATHGALLERY_VERSION=\"fuzz\" $(pkg-config --cflags libpng 2>/dev/null || true))
-objects=()
-for source in "$ROOT"/frame/*.cpp; do
-  object="$BUILD/objects/$(basename "${source%.cpp}").o"
-  "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$source" -o "$object"
-  objects+=("$object")
-done
-rm -f "$BUILD/libframe.a"
-ar rcs "$BUILD/libframe.a" "${objects[@]}"
-"$CXX" "${flags[@]}" -fsanitize=fuzzer "$ROOT/fuzz/screen_fuzz.cpp" "$BUILD/libframe.a" \
-  $(pkg-config --libs libpng 2>/dev/null || echo -lpng) -o "$BUILD/screen_fuzz"
+(cd "$ROOT" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz)
+mkdir -p "$BUILD/corpus"
 
 echo "== fuzzing the screen model for $RUN_SECONDS s"
 log="$BUILD/fuzz.log"

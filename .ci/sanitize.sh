@@ -1,28 +1,22 @@
 #!/usr/bin/env bash
-# The unit tests and the whole headless show, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (and libstdc++'s bounds checks). Any sanitizer report
-# fails the run.
+# The unit tests, the fuzz corpus and the whole headless show, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (and libstdc++'s bounds checks):
+# the sanitize preset, into build-sanitize/. Any sanitizer report fails the run.
 #
 #   .ci/sanitize.sh
 #
-# MATHGALLERY_SANITIZE_BUILD  build folder (default build-sanitize in the source tree)
 # MATHGALLERY_SANITIZE_FILTER GoogleTest filter for the unit tests (default: all but the
 #                             Slow ones), e.g. '-*Sweep*:*Slow*' to leave out long sweeps
 #                             on a slow machine too
 set -euo pipefail
 
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD="${MATHGALLERY_SANITIZE_BUILD:-$ROOT/build-sanitize}"
+source "$(dirname "$0")/../tools/setup.sh"
+ROOT="$MATHGALLERY_ROOT"
+BUILD="$(preset_folder sanitize)"
 FILTER="${MATHGALLERY_SANITIZE_FILTER:--*Slow*}"
 CLOCKS=(00:00:00.00 12:34:56.78 23:59:59.99)
 
-# Float-to-integer conversions out of range are undefined; gcc's -fsanitize=undefined
-# leaves that check out, so it is asked for by name. The instrumentation makes gcc
-# warn of "maybe uninitialized" values inside the standard library: not ours.
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMATHGALLERY_SANITIZE=ON -DMATHGALLERY_BENCHMARKS=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=float-cast-overflow -D_GLIBCXX_ASSERTIONS -Wno-maybe-uninitialized" >/dev/null
-cmake --build "$BUILD" --parallel
+(cd "$ROOT" && cmake --preset sanitize >/dev/null && cmake --build --preset sanitize)
 
 # A sanitizer report ends the process at once with a status of its own.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=86:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1"
@@ -57,6 +51,10 @@ start=$SECONDS
 run_checked unit-tests "$BUILD/mathgallery_tests" --gtest_filter="$FILTER" ||
   fail "unit tests failed"
 echo "unit tests passed in $((SECONDS - start)) s"
+
+echo "== fuzz corpus"
+run_checked fuzz-corpus "$BUILD/screen_fuzz_replay" "$ROOT/fuzz/corpus" ||
+  fail "the fuzz corpus broke a check of the screen model"
 
 # Builds without a recorder refuse --record with status 2; record where it can.
 record=1

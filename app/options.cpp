@@ -53,6 +53,28 @@ bool isDemoNumber(const std::string& text) {
 
 const std::string kDemoNumber = "a demonstration number from 1 to " + std::to_string(kDemoCount);
 
+// An option for a part this build was configured without is refused, with the line
+// that says so.
+struct PartOption {
+  bool built;
+  const char* option;
+  const char* cannot;
+};
+constexpr PartOption kPartOptions[] = {
+    {MATHGALLERY_HAS_WINDOW, "--window", "open a window: built with MATHGALLERY_WINDOW=OFF"},
+    {MATHGALLERY_HAS_TERMINAL, "--terminal",
+     "play in the terminal: built with MATHGALLERY_TERMINAL=OFF"},
+    {MATHGALLERY_HAS_RECORDER, "--record", "record: built with MATHGALLERY_RECORDER=OFF"},
+    {MATHGALLERY_HAS_RECORDER, "--record-from", "record: built with MATHGALLERY_RECORDER=OFF"},
+    {MATHGALLERY_HAS_RECORDER, "--record-to", "record: built with MATHGALLERY_RECORDER=OFF"},
+};
+
+void refuseMissingParts(const CLI::App& app) {
+  for (const PartOption& p : kPartOptions)
+    if (!p.built && app.count(p.option))
+      throw CLI::ValidationError(p.option, std::string("this build cannot ") + p.cannot);
+}
+
 std::string windowText(int width, int height) {
   return std::to_string(width) + "x" + std::to_string(height);
 }
@@ -176,6 +198,7 @@ ParseResult parseOptions(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+    refuseMissingParts(app);
     options.countLength = std::chrono::nanoseconds(countNs);
     if (!app.count("--record-from")) options.recordFrom = plan.from;
     if (!app.count("--record-to")) options.recordTo = plan.to;

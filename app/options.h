@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/option_values.h"
+#include "demos/demos.h"
 #include "frame/numerics.h"
 #include "frame/pause.h"
 #include "frame/sequence.h"
@@ -26,7 +27,7 @@ struct Options {
   std::string tracePath;  // "-" for standard output
   std::string snapshotFolder;
   std::string recordPath;
-  ShowPlan plan;  // --from, --to, --loop
+  ShowPlan plan{1, kDemoCount, false};  // --from, --to, --loop
   // The demonstrations recorded: the shown range unless the command line narrows it.
   int recordFrom = plan.from;
   int recordTo = plan.to;

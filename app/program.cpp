@@ -15,10 +15,10 @@
 #include "display/terminal/terminal_display.h"
 #include "display/window/window_display.h"
 #include "frame/sequence.h"
-#include "frame/snapshots.h"
 #include "frame/stop_signals.h"
-#include "frame/trace.h"
-#include "record/gif_recorder.h"
+#include "outputs/gif_recorder.h"
+#include "outputs/snapshots.h"
+#include "outputs/trace.h"
 
 namespace mg {
 
@@ -38,6 +38,43 @@ struct Outputs {
   }
 };
 
+// The parts a build may be configured without (MATHGALLERY_WINDOW, _TERMINAL,
+// _RECORDER): their headers need nothing of theirs, and a part left out opens
+// nothing and says why. Its options are refused before this (parseOptions).
+std::unique_ptr<Display> openWindow(const Options& options, const Screen& screen,
+                                    std::string& whyNot) {
+#if MATHGALLERY_HAS_WINDOW
+  return openWindowDisplay(screen, {options.windowWidth, options.windowHeight}, whyNot);
+#else
+  (void)options;
+  (void)screen;
+  whyNot = "this build has none";
+  return nullptr;
+#endif
+}
+
+std::unique_ptr<Display> openTerminal(const Screen& screen, std::string& whyNot) {
+#if MATHGALLERY_HAS_TERMINAL
+  return openTerminalDisplay(screen, whyNot);
+#else
+  (void)screen;
+  whyNot = "this build has none";
+  return nullptr;
+#endif
+}
+
+std::unique_ptr<GifRecorder> openRecorder(const RecordSettings& settings, const Screen& screen,
+                                          std::string& error) {
+#if MATHGALLERY_HAS_RECORDER
+  return GifRecorder::open(settings, screen, error);
+#else
+  (void)settings;
+  (void)screen;
+  error = "--record: this build cannot record";
+  return nullptr;
+#endif
+}
+
 bool openOutputs(const Options& options, const Screen& screen, Outputs& outputs) {
   std::string error;
   if (!options.snapshotFolder.empty()) {
@@ -53,7 +90,7 @@ bool openOutputs(const Options& options, const Screen& screen, Outputs& outputs)
     settings.fromDemo = options.recordFrom;
     settings.toDemo = options.recordTo;
     settings.countLength = options.countLength;
-    outputs.recorder = GifRecorder::open(settings, screen, error);
+    outputs.recorder = openRecorder(settings, screen, error);
     if (!outputs.recorder) {
       std::cerr << "mathgallery: " << error << "\n";
       return false;
@@ -103,15 +140,14 @@ std::unique_ptr<Display> chooseDisplay(const Options& options, const Screen& scr
   std::string whyNot;
   if (options.display == DisplayChoice::Headless) return std::make_unique<HeadlessDisplay>();
   if (options.display == DisplayChoice::Terminal) {
-    if (auto terminal = openTerminalDisplay(screen, whyNot)) return terminal;
+    if (auto terminal = openTerminal(screen, whyNot)) return terminal;
     std::cerr << "mathgallery: cannot use the terminal (" << whyNot << "); running headless\n";
     return std::make_unique<HeadlessDisplay>();
   }
-  if (auto window = openWindowDisplay(screen, {options.windowWidth, options.windowHeight}, whyNot))
-    return window;
+  if (auto window = openWindow(options, screen, whyNot)) return window;
   std::string whyNoTerminal;
   if (::isatty(STDOUT_FILENO) && options.tracePath != "-") {
-    if (auto terminal = openTerminalDisplay(screen, whyNoTerminal)) {
+    if (auto terminal = openTerminal(screen, whyNoTerminal)) {
       std::cerr << "mathgallery: no window (" << whyNot << "); playing in the terminal\n";
       return terminal;
     }

@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "demos/demos.h"
 #include "frame/sequence.h"
 
 namespace mg {

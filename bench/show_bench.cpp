@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "app/shown_part.h"
+#include "demos/demos.h"
 #include "display/headless.h"
 #include "frame/sequence.h"
-#include "frame/trace.h"
+#include "outputs/trace.h"
 
 extern char** environ;
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <thread>
 
+#include "demos/demos.h"
 #include "display/terminal/terminal_display_on.h"
-#include "frame/demos.h"
 #include "frame/show.h"
 #include "tests/support/pseudo_terminal.h"
 

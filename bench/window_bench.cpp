@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "demos/demos.h"
 #include "display/window/window_display.h"
 #include "frame/numerics.h"
 #include "frame/sequence.h"
@@ -99,7 +100,7 @@ void BM_WindowDefaultShow(benchmark::State& state) {
     const double startWall = wallSeconds();
     const double startCpu = processCpuSeconds();
     const std::uint64_t startPresents = windowPresentCount();
-    DemoSequence(show, *display, false);
+    DemoSequence(show, *display, false, showDemos());
     meter.close();
     const double wall = wallSeconds() - startWall;
     const double cpu = processCpuSeconds() - startCpu;

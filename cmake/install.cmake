@@ -70,9 +70,3 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
-
-# The install and package checks build a package: slow, and only where Debian's
-# tools are (tests/scripts/install_package.sh skips otherwise).
-if(BUILD_TESTING AND TEST install_package)
-  set_tests_properties(install_package PROPERTIES LABELS "slow;package" TIMEOUT 900)
-endif()

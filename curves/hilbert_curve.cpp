@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "frame/demos.h"
+#include "demos/demos.h"
 
 namespace mg {
 namespace {

@@ -1,6 +1,6 @@
 // The dotted sphere: 31 latitude rings of 101 dots on the unit sphere, in an oblique
 // projection that shows each ring as an ellipse, coloured by latitude.
-#include "frame/demos.h"
+#include "demos/demos.h"
 
 namespace mg {
 

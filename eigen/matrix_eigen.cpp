@@ -2,7 +2,7 @@
 // mode, then its characteristic polynomial plotted and refitted as a cubic.
 #include "eigen/matrix_eigen.h"
 
-#include "frame/demos.h"
+#include "demos/demos.h"
 
 namespace mg {
 

@@ -1,6 +1,6 @@
 #include "fit/five_point_fit.h"
 
-#include "frame/demos.h"
+#include "demos/demos.h"
 
 namespace mg {
 

@@ -1,6 +1,6 @@
 // The five-point fit: five random points at x = 1 to 5, the degree-4 polynomial
 // through them from the normal equations solved by cofactors, its curve and its
-// printed equation. FivePointFitDemo (frame/demos.h) runs these steps in order.
+// printed equation. FivePointFitDemo (demos/demos.h) runs these steps in order.
 #pragma once
 
 #include <array>

@@ -1,27 +1,13 @@
 #include "frame/sequence.h"
 
 #include <algorithm>
-#include <iterator>
 #include <string>
 
-#include "frame/demos.h"
 #include "frame/stop_signals.h"
 
 namespace mg {
 
 namespace {
-
-constexpr DemoEntry kDemos[] = {
-    {"RosslerDemo", RosslerDemo},
-    {"SphereGridDemo", SphereGridDemo},
-    {"CirclePerpendicularDemo", CirclePerpendicularDemo},
-    {"HilbertCurveDemo", HilbertCurveDemo},
-    {"FivePointFitDemo", FivePointFitDemo},
-    {"LorenzDemo", LorenzDemo},
-    {"MatrixEigenDemo", MatrixEigenDemo},
-};
-
-static_assert(std::size(kDemos) == kDemoCount);
 
 constexpr long kFinalPause = 10000000;
 
@@ -64,8 +50,6 @@ void reportFault(Show& show, Display& display, const std::string& line, bool pro
 }
 
 }  // namespace
-
-std::span<const DemoEntry> showDemos() { return kDemos; }
 
 ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
                         std::span<const DemoEntry> demos, const ShowPlan& plan) {

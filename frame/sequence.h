@@ -1,6 +1,7 @@
 // DemoSequence: the show from its first demonstration to its end.
 #pragma once
 
+#include <limits>
 #include <span>
 #include <string>
 
@@ -19,32 +20,33 @@ struct ShowResult {
   std::string faultLine;  // the fault's message and place, as printed on the screen
 };
 
+// One demonstration as the sequence runs it; the list itself comes from above
+// the frame (demos/demos.h holds the show's).
 struct DemoEntry {
   const char* name;
   void (*run)(Show&);
 };
 
-// The seven demonstrations, in the order of the show.
-inline constexpr int kDemoCount = 7;
-std::span<const DemoEntry> showDemos();
-
-// Which part of the show plays, and how often. Demonstrations are numbered from 1.
+// Which part of the show plays, and how often. Demonstrations are numbered from 1,
+// in the order of the list given to DemoSequence.
 struct ShowPlan {
   // The demonstrations before this one still run, so that every random draw and
   // every carried value is the same as in the whole show, but without waiting: the
   // display shows nothing of them.
   int from = 1;
-  // The last demonstration run; the final pause follows it.
-  int to = kDemoCount;
+  // The last demonstration run (past the list's end: its last); the final pause
+  // follows it.
+  int to = std::numeric_limits<int>::max();
   // After the final pause the show starts again, from the screen, random generator
   // and carried values of the program's start, until stopped.
   bool loop = false;
 };
 
-// Runs the demonstrations, the final pause and the end of the program (each round
-// of them, with `plan.loop`). `promptOnFault` asks for a key after a fault (only
-// when neither standard input nor standard output is redirected).
+// Runs the demonstrations in the order given, the final pause and the end of the
+// program (each round of them, with `plan.loop`). `promptOnFault` asks for a key
+// after a fault (only when neither standard input nor standard output is
+// redirected).
 ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
-                        std::span<const DemoEntry> demos = showDemos(), const ShowPlan& plan = {});
+                        std::span<const DemoEntry> demos, const ShowPlan& plan = {});
 
 }  // namespace mg

@@ -229,9 +229,12 @@ class Listener : public mg::ShowObserver {
 
 // The checks run after every operation, so they are kept out of the coverage the
 // fuzzer steers by (and out of its comparison tracing, which would slow them most).
+// (gcc, which builds the corpus replay, has no coverage to keep them out of.)
+#if defined(__clang__)
 #define NO_COVERAGE __attribute__((no_sanitize("coverage", "address", "undefined")))
-
-constexpr int kBandBytesPerColumn = mg::kCellSize * mg::kCellSize;
+#else
+#define NO_COVERAGE __attribute__((no_sanitize("address", "undefined")))
+#endif
 
 // The screen as it was before an operation. Kept from step to step, so copying it
 // allocates nothing once the buffers have grown.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frame/demos.h"
+#include "demos/demos.h"
 #include "tests/support/show_rig.h"
 
 namespace mg {

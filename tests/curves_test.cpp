@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "curves/circle_perpendicular.h"
-#include "frame/demos.h"
+#include "demos/demos.h"
 #include "tests/support/show_rig.h"
 
 namespace mg {

@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "demos/demos.h"
 #include "eigen/cubic_refit.h"
 #include "eigen/det3.h"
 #include "eigen/eigenvector_table.h"
 #include "eigen/matrix_eigen.h"
 #include "eigen/qr_iteration.h"
-#include "frame/demos.h"
 #include "frame/numerics.h"
 #include "frame/show.h"
 #include "tests/support/faults.h"

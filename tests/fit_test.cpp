@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "demos/demos.h"
 #include "fit/det4.h"
 #include "fit/five_point_fit.h"
-#include "frame/demos.h"
 #include "frame/show.h"
 #include "tests/support/show_rig.h"
 

@@ -1,6 +1,6 @@
 // The GIF recording, read back with the GIF decoder: its frames, their delays in
 // show time, and the picture each one leaves on the logical screen.
-#include "record/gif_recorder.h"
+#include "outputs/gif_recorder.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <variant>
 
@@ -15,6 +18,34 @@ struct NumberTextCase {
   std::variant<Single, Double> value;
   const char* text;
 };
+
+// The case's value as the shortest decimal that reads back as it (in the test only:
+// the program never lets the C library write a digit).
+std::string shortestDecimal(const std::variant<Single, Double>& value) {
+  return std::visit(
+      [](auto v) {
+        char text[32];
+        for (int digits = 1;; ++digits) {
+          std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
+          if (static_cast<decltype(v)>(std::strtod(text, nullptr)) == v || digits == 17)
+            return std::string(text);
+        }
+      },
+      value);
+}
+
+void PrintTo(const NumberTextCase& c, std::ostream* os) {
+  *os << (std::holds_alternative<Single>(c.value) ? "Single " : "Double ")
+      << shortestDecimal(c.value) << " as \"" << c.text << "\"";
+}
+
+// Single_1_5em08 for the Single 1.5e-08; two rows of one value are one case.
+std::string caseName(const testing::TestParamInfo<NumberTextCase>& info) {
+  std::string name = std::holds_alternative<Single>(info.param.value) ? "Single_" : "Double_";
+  for (const char c : shortestDecimal(info.param.value))
+    name += c == '.' ? std::string("_") : c == '-' ? "m" : c == '+' ? "p" : std::string(1, c);
+  return name;
+}
 
 class NumberTextTest : public testing::TestWithParam<NumberTextCase> {};
 
@@ -38,7 +69,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Carries out of the cut.
         NumberTextCase{9.9999996f, " 10"}, NumberTextCase{-9.9999996f, "-10"},
         NumberTextCase{0.99999997f, " .9999999"}, NumberTextCase{0.99999997, " .99999997"},
-        NumberTextCase{9999999.5f, " 1E+07"},
         // A first dropped digit of exactly 5 raises the last kept one even when nothing
         // follows it (no ties to even in the cut), with and without a carry through nines.
         NumberTextCase{1234566.5f, " 1234567"}, NumberTextCase{4.8828125e-4f, " 4.882813E-04"},
@@ -61,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberTextCase{1e300, " 1D+300"}, NumberTextCase{-1.5e-300, "-1.5D-300"},
         NumberTextCase{1.401298464324817e-45f, " 1.401298E-45"},
         NumberTextCase{3.4028234663852886e38f, " 3.402823E+38"}, NumberTextCase{0.0001, " .0001"},
-        NumberTextCase{1.2345678e-10, " 1.2345678D-10"}));
+        NumberTextCase{1.2345678e-10, " 1.2345678D-10"}),
+    caseName);
 
 TEST(Rnd, FirstValuesFromTheInitialSeed) {
   Numerics numerics;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/demos.h"
+#include "demos/demos.h"
 
 namespace mg {
 namespace {
@@ -27,6 +27,9 @@ struct ProgramRun {
   std::string out;
   std::string err;
 };
+
+// The program as a command, behind its emulator in a cross build.
+const std::string kProgram = std::string(MATHGALLERY_RUNNER) + MATHGALLERY_BINARY;
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,8 +59,8 @@ class ProgramTest : public ::testing::Test {
   // Runs the program with standard input and output redirected.
   ProgramRun run(const std::string& arguments) {
     const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const std::string command = std::string(MATHGALLERY_BINARY) + " " + arguments + " >" +
-                                out.string() + " 2>" + err.string() + " </dev/null";
+    const std::string command =
+        kProgram + " " + arguments + " >" + out.string() + " 2>" + err.string() + " </dev/null";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
   }
@@ -137,12 +140,15 @@ TEST_F(ProgramTest, PartOfTheShowWritesThatPartOfTheWholeShowsOutputs) {
 
 TEST_F(ProgramTest, ALoopRepeatsTheShowUntilStoppedWithItsOutputsGoingOn) {
   const std::string clock = " --headless --count-ns 0 --clock 12:34:56.78";
-  const ProgramRun once = run(clock + " --trace - --record " + (dir_ / "once.gif").string());
+  // A recording where the build records.
+  const auto recording = [&](const char* name) {
+    return MATHGALLERY_HAS_RECORDER ? " --record " + (dir_ / name).string() : std::string();
+  };
+  const ProgramRun once = run(clock + " --trace -" + recording("once.gif"));
   ASSERT_EQ(once.status, 0) << once.err;
 
   // Two rounds of the trace, read as they come; closing the pipe then ends the program.
-  const std::string command = std::string(MATHGALLERY_BINARY) + clock +
-                              " --loop --trace - --record " + (dir_ / "loop.gif").string() +
+  const std::string command = kProgram + clock + " --loop --trace -" + recording("loop.gif") +
                               " --snapshots " + (dir_ / "shots").string() +
                               " 2>/dev/null </dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
@@ -163,7 +169,9 @@ TEST_F(ProgramTest, ALoopRepeatsTheShowUntilStoppedWithItsOutputsGoingOn) {
   EXPECT_TRUE(rounds[0] == once.out);
   EXPECT_TRUE(rounds[1] == once.out);
   // The recording holds the first round, complete as soon as that round ended.
-  EXPECT_TRUE(readFile(dir_ / "loop.gif") == readFile(dir_ / "once.gif"));
+  if (MATHGALLERY_HAS_RECORDER) {
+    EXPECT_TRUE(readFile(dir_ / "loop.gif") == readFile(dir_ / "once.gif"));
+  }
   // Snapshot numbers count on: the second round's first is the 14th.
   ASSERT_TRUE(fs::exists(dir_ / "shots" / "26.png"));
   EXPECT_TRUE(readFile(dir_ / "shots" / "14.png") == readFile(dir_ / "shots" / "01.png"));
@@ -204,6 +212,8 @@ TEST_F(ProgramTest, BadOptionsGetOneLineAndStatusTwo) {
       {"--headless --terminal", "--terminal"},
   };
   for (const auto& c : cases) {
+    // A build without the recorder refuses these for that (the next test).
+    if (!MATHGALLERY_HAS_RECORDER && std::string(c.arguments).find("--record") == 0) continue;
     const ProgramRun r = run(std::string(c.arguments) + " --headless --trace " + trace);
     EXPECT_EQ(r.status, 2) << c.arguments;
     EXPECT_EQ(lines(r.err).size(), 1u) << c.arguments << ": " << r.err;
@@ -222,6 +232,36 @@ TEST_F(ProgramTest, BadOptionsGetOneLineAndStatusTwo) {
     EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
     EXPECT_EQ(r.out, "") << arguments;
   }
+}
+
+// A build configured without the window, the terminal or the recorder refuses their
+// options as it refuses a bad one: one line naming the option, status 2, nothing run.
+TEST_F(ProgramTest, OptionsOfAPartLeftOutOfTheBuildAreRefused) {
+  struct PartCase {
+    bool built;
+    std::string arguments;
+    const char* option;
+  };
+  const std::string trace = (dir_ / "never.txt").string();
+  const PartCase cases[] = {
+      {MATHGALLERY_HAS_WINDOW, "--window 960x720", "--window"},
+      {MATHGALLERY_HAS_TERMINAL, "--terminal", "--terminal"},
+      {MATHGALLERY_HAS_RECORDER, "--record " + (dir_ / "show.gif").string(), "--record"},
+      {MATHGALLERY_HAS_RECORDER, "--headless --record-to 3", "--record-to"},
+  };
+  int refused = 0;
+  for (const PartCase& c : cases) {
+    if (c.built) continue;
+    ++refused;
+    const ProgramRun r = run(c.arguments + " --count-ns 0 --trace " + trace);
+    EXPECT_EQ(r.status, 2) << c.arguments;
+    EXPECT_EQ(r.err.rfind(std::string("mathgallery: ") + c.option + ": this build cannot ", 0), 0u)
+        << r.err;
+    EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+    EXPECT_FALSE(fs::exists(trace)) << c.arguments;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "show.gif"));
+  if (refused == 0) GTEST_SKIP() << "this build has every part";
 }
 
 TEST_F(ProgramTest, HelpAndVersion) {
@@ -281,6 +321,7 @@ TEST_F(ProgramTest, AFaultStopsTheShowWithItsMessageAndStatusOne) {
 TEST_F(ProgramTest, StopSignalsEndTheShowWithTheConventionalStatus) {
   for (const int signal : {SIGINT, SIGTERM}) {
     const fs::path shots = dir_ / ("shots" + std::to_string(signal));
+    const fs::path trace = dir_ / ("trace" + std::to_string(signal));
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -288,11 +329,16 @@ TEST_F(ProgramTest, StopSignalsEndTheShowWithTheConventionalStatus) {
       const int nullFd = ::open("/dev/null", O_RDWR);
       dup2(nullFd, STDIN_FILENO);
       dup2(nullFd, STDOUT_FILENO);
-      execl(MATHGALLERY_BINARY, MATHGALLERY_BINARY, "--headless", "--count-ns", "200",
-            "--snapshots", shots.c_str(), static_cast<char*>(nullptr));
+      const std::string command = "exec " + kProgram + " --headless --count-ns 200 --snapshots " +
+                                  shots.string() + " --trace " + trace.string();
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(99);
     }
-    usleep(700000);  // into the show, past its first snapshots
+    // Into the show (its first trace lines are out), however fast the machine or
+    // emulator, and a little further.
+    for (int waited = 0; waited < 600 && !(fs::exists(trace) && fs::file_size(trace) > 0); ++waited)
+      usleep(50000);
+    usleep(200000);
     kill(child, signal);
     int raw = 0;
     waitpid(child, &raw, 0);

@@ -47,6 +47,10 @@ struct ModeCase {
   ModeInfo info;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) {
+  *os << "mode " << c.mode << " after mode " << c.before;
+}
+
 class ModeTable : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeTable, SizesGridAndDefaultColour) {
@@ -70,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{0, 2, {640, 200, 2, 80, 1}},
                       // Text mode keeps 40 columns only after a 40-column mode.
                       ModeCase{7, 0, {320, 200, 16, 40, 7}}, ModeCase{1, 0, {320, 200, 16, 40, 7}},
-                      ModeCase{2, 0, {640, 200, 16, 80, 7}}));
+                      ModeCase{2, 0, {640, 200, 16, 80, 7}}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) {
+      return "Mode" + std::to_string(info.param.mode) + "After" + std::to_string(info.param.before);
+    });
 
 TEST(Screen, InvalidModeIsAnIllegalFunctionCall) {
   for (int mode : {-1, 3, 4, 8}) {

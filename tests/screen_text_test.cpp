@@ -32,6 +32,8 @@ struct LayoutCase {
   TextCursor after;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class TextLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(TextLayout, ItemsLandWhereTheRulesSay) {

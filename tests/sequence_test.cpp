@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "app/shown_part.h"
-#include "frame/trace.h"
+#include "demos/demos.h"
+#include "outputs/trace.h"
 #include "tests/support/comparisons.h"
 #include "tests/support/show_rig.h"
 

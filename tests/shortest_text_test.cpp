@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,24 @@ std::uint32_t bitsOf(Single v) {
   std::uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   return bits;
+}
+
+std::string hexBits(std::uint32_t bits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", bits);
+  return text;
+}
+
+void PrintTo(const ShortestCase& c, std::ostream* os) {
+  *os << "0x" << hexBits(c.bits) << " as \"" << c.text << "\"";
+}
+
+// 0_2_3E4CCCCD for the Single 0.2: its text, then its bits (two NaNs share a text).
+std::string caseName(const testing::TestParamInfo<ShortestCase>& info) {
+  std::string name;
+  for (const char c : std::string(info.param.text))
+    name += c == '.' ? std::string("_") : c == '-' ? "m" : c == '+' ? "p" : std::string(1, c);
+  return name + "_" + hexBits(info.param.bits);
 }
 
 class ShortestTextTable : public testing::TestWithParam<ShortestCase> {};
@@ -94,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShortestCase{0x56800000, "7.0368744e+13"}, ShortestCase{0x0F800000, "1.2621775e-29"},
         ShortestCase{0x0C000000, "9.8607613e-32"},
         // The value's digits cut down below the lower end are raised back into the interval.
-        ShortestCase{0x6B000000, "1.5474251e+26"}));
+        ShortestCase{0x6B000000, "1.5474251e+26"}),
+    caseName);
 
 // ---------------------------------------------------------------------------------
 // Against the library's conversion.

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "app/option_values.h"
+#include "demos/demos.h"
 #include "frame/sequence.h"
-#include "frame/trace.h"
+#include "outputs/trace.h"
 #include "web/page_bridge.h"
 #include "web/web_display.h"
 
@@ -116,7 +117,7 @@ int runPage() {
   Show show{observers, screen, numerics, pacer, carry};
 
   // Someone is at the page to answer the fault prompt.
-  const ShowResult result = DemoSequence(show, display, true);
+  const ShowResult result = DemoSequence(show, display, true, showDemos());
   switch (result.outcome) {
     case ShowOutcome::Ended:
       report.finish("ended", "The show has ended.");

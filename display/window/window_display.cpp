@@ -16,8 +16,8 @@
 #include "display/frame_pacing.h"
 #include "display/window/window_keys.h"
 #include "display/window/window_layout.h"
-#include "frame/snapshots.h"
 #include "frame/stop_signals.h"
+#include "outputs/snapshots.h"
 
 namespace mg {
 

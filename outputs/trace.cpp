@@ -1,4 +1,4 @@
-#include "frame/trace.h"
+#include "outputs/trace.h"
 
 #include "frame/shortest_text.h"
 

@@ -1,6 +1,10 @@
-// The seven demonstrations, in the order the show runs them.
+// The seven demonstrations, in the order the show runs them, and the show's list
+// of them for DemoSequence.
 #pragma once
 
+#include <span>
+
+#include "frame/sequence.h"
 #include "frame/show.h"
 
 namespace mg {
@@ -29,5 +33,9 @@ void HilbertCurveDemo(Show& show);
 void FivePointFitDemo(Show& show);
 void LorenzDemo(Show& show);
 void MatrixEigenDemo(Show& show);
+
+// The seven, in the order of the show.
+inline constexpr int kDemoCount = 7;
+std::span<const DemoEntry> showDemos();
 
 }  // namespace mg

@@ -1,4 +1,4 @@
-#include "record/gif_recorder.h"
+#include "outputs/gif_recorder.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>

@@ -1,4 +1,4 @@
-#include "frame/snapshots.h"
+#include "outputs/snapshots.h"
 
 #include <png.h>
 #include <unistd.h>
