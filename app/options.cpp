@@ -1,9 +1,13 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 #include <regex>
+
+#include "outputs/output_file.h"
 
 namespace mg {
 
@@ -24,11 +28,17 @@ int toInt(const std::string& digits) {
   return value;
 }
 
+// The longest pause count: a second, the longest the keys choose too. At that the
+// show's 95 million counts still fit in the 64-bit nanoseconds of its pauses and
+// of its recording, with room to spare.
+constexpr long long kLongestCountNs = 1'000'000'000;
+
 std::optional<long long> parseCount(const std::string& text) {
-  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
   long long value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || value > kLongestCountNs) return std::nullopt;
   return value;
 }
 
@@ -42,6 +52,37 @@ struct BadOption {
   std::string accepted;
   std::string given;
 };
+
+// Whether `path` is one of the files that --snapshots writes into `folder`.
+bool isSnapshotIn(const std::string& path, const std::string& folder) {
+  const std::filesystem::path file(path);
+  const std::string name = file.filename().string();
+  const bool snapshotName = name.size() == 6 && std::isdigit(static_cast<unsigned char>(name[0])) &&
+                            std::isdigit(static_cast<unsigned char>(name[1])) &&
+                            (name.substr(2) == ".png" || name.substr(2) == ".txt");
+  const std::string parent = file.parent_path().empty() ? "." : file.parent_path().string();
+  return snapshotName && sameOutputFile(parent, folder);
+}
+
+// Two outputs on one file would lose one of them; the trace on standard output
+// would land in the terminal's picture.
+std::optional<BadOption> conflictingOutputs(const Options& options, bool terminal) {
+  const std::string& trace = options.tracePath;
+  const std::string& record = options.recordPath;
+  const std::string& folder = options.snapshotFolder;
+  if (terminal && trace == "-")
+    return BadOption{"--trace", "a file name: standard output shows the terminal display", trace};
+  if (!trace.empty() && !record.empty() && record != "-" && trace != "-" &&
+      sameOutputFile(trace, record))
+    return BadOption{"--record", "a file other than the trace's", record};
+  for (const auto& [option, path] : {std::pair{"--trace", trace}, std::pair{"--record", record}}) {
+    if (path.empty() || folder.empty() || (path == "-" && std::string(option) == "--trace"))
+      continue;
+    if (sameOutputFile(path, folder) || isSnapshotIn(path, folder))
+      return BadOption{option, "a file outside the snapshots of --snapshots", path};
+  }
+  return std::nullopt;
+}
 
 void complain(const BadOption& bad) {
   std::cerr << "mathgallery: " << bad.option << ": expected " << bad.accepted << ", got '"
@@ -83,7 +124,8 @@ ParseResult parseOptions(int argc, char** argv) {
   bool headless = false;
   bool terminal = false;
   app.add_option("--count-ns", countText,
-                 "Length of one pause count in nanoseconds (default 1000; 0: no waiting)")
+                 "Length of one pause count in nanoseconds, 0 to " +
+                     std::to_string(kLongestCountNs) + " (default 1000; 0: no waiting)")
       ->type_name("N");
   app.add_option("--clock", clockText, "Fixed time of day for the clock, so a show repeats")
       ->type_name("HH:MM:SS.CC");
@@ -123,7 +165,10 @@ ParseResult parseOptions(int argc, char** argv) {
     if (const auto count = parseCount(countText)) {
       options.countLength = std::chrono::nanoseconds(*count);
     } else {
-      bad = BadOption{"--count-ns", "a whole number of nanoseconds, 0 or more", countText};
+      bad = BadOption{"--count-ns",
+                      "a whole number of nanoseconds from 0 to " + std::to_string(kLongestCountNs) +
+                          " (one second)",
+                      countText};
     }
   }
   if (!bad && app.count("--clock")) {
@@ -168,6 +213,7 @@ ParseResult parseOptions(int argc, char** argv) {
   if (!bad && app.count("--record") && options.recordPath.empty()) {
     bad = BadOption{"--record", "a file name for the GIF", ""};
   }
+  if (!bad) bad = conflictingOutputs(options, terminal);
   if (bad) {
     complain(*bad);
     return {std::nullopt, 2};

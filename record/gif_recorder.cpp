@@ -1,21 +1,17 @@
 #include "record/gif_recorder.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "frame/screen.h"
+#include "outputs/output_file.h"
 
 namespace mg {
 namespace {
@@ -231,14 +227,11 @@ class GifStream {
   GifStream& operator=(const GifStream&) = delete;
   ~GifStream() { close(); }
 
-  // Takes over `fd` and writes the header: the logical screen, its colour map and
-  // the request to play in a loop.
-  bool begin(int fd, const std::vector<PackedRgb>& globalMap) {
-    gif_ = EGifOpenFileHandle(fd, &error_);
-    if (gif_ == nullptr) {
-      ::close(fd);
-      return false;
-    }
+  // Writes the header into `file`: the logical screen, its colour map and the
+  // request to play in a loop.
+  bool begin(OutputFile& file, const std::vector<PackedRgb>& globalMap) {
+    gif_ = EGifOpen(&file, writeToFile, &error_);
+    if (gif_ == nullptr) return false;
     EGifSetGifVersion(gif_, true);
     ColorMapObject* map = makeColourMap(globalMap);
     const bool ok = EGifPutScreenDesc(gif_, kLogicalWidth, kLogicalHeight, map->BitsPerPixel, 0,
@@ -279,7 +272,7 @@ class GifStream {
     return true;
   }
 
-  // Writes the trailer and closes the file.
+  // Writes the trailer and lets go of the file.
   bool close() {
     if (gif_ == nullptr) return true;
     const int status = EGifCloseFile(gif_, &error_);
@@ -293,6 +286,13 @@ class GifStream {
   }
 
  private:
+  // The encoder's bytes go through the output file, which checks every write.
+  static int writeToFile(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto* file = static_cast<OutputFile*>(gif->UserData);
+    const std::string_view chunk(reinterpret_cast<const char*>(bytes), length);
+    return file->write(chunk) ? length : 0;
+  }
+
   bool putLoop() {
     static const char kApplication[] = "NETSCAPE2.0";
     const GifByteType loopForever[] = {1, 0, 0};
@@ -311,10 +311,6 @@ class GifStream {
   int error_ = 0;
 };
 
-std::string temporaryPathFor(const std::string& path) {
-  return path + "." + std::to_string(::getpid()) + ".part";
-}
-
 std::string checkSettings(const RecordSettings& settings) {
   auto outOfRange = [](int n) { return n < kFirstDemo || n > kLastDemo; };
   if (settings.path.empty()) return "--record: expected a file name";
@@ -330,35 +326,30 @@ std::string checkSettings(const RecordSettings& settings) {
     return "--record-to: demonstration " + std::to_string(settings.toDemo) +
            " comes before --record-from " + std::to_string(settings.fromDemo);
   }
-  std::error_code ec;
-  if (std::filesystem::is_directory(settings.path, ec)) {
-    return "--record: cannot write " + settings.path + ": it is a folder";
-  }
   return {};
 }
 
 class GifRecording final : public GifRecorder {
  public:
-  GifRecording(const RecordSettings& settings, const Screen& screen, std::string temporaryPath)
+  GifRecording(const RecordSettings& settings, const Screen& screen,
+               std::unique_ptr<OutputFile> file)
       : screen_(screen),
         settings_(settings),
         countNs_(settings.countLength.count() > 0 ? settings.countLength.count() : 1000),
-        temporaryPath_(std::move(temporaryPath)) {
+        file_(std::move(file)) {
     const Picture start = Picture::of(screen);
     const int count = Screen::modeInfo(screen.mode(), screen.columns()).colours;
     globalMap_.assign(start.colours.begin(), start.colours.begin() + std::clamp(count, 2, 256));
   }
 
   ~GifRecording() override {
-    if (!finished_) {
-      gif_.close();
-      std::remove(temporaryPath_.c_str());
-    }
+    // Without finish() nothing is left behind: the file discards its temporary.
+    if (!finished_) gif_.close();
   }
 
-  bool begin(int fd, std::string& error) {
-    if (!gif_.begin(fd, globalMap_)) {
-      error = "--record: cannot write " + settings_.path + ": " + gif_.error();
+  bool begin(std::string& error) {
+    if (!gif_.begin(*file_, globalMap_)) {
+      error = "--record: " + writeError();
       return false;
     }
     if (settings_.fromDemo == kFirstDemo) startRecording();
@@ -400,18 +391,18 @@ class GifRecording final : public GifRecorder {
       stopRecording();
     }
     if (!anyFrameWritten_ && error_.empty()) writeBlankFrame();
-    if (!gif_.close() && error_.empty()) setError(gif_.error());
-    if (error_.empty() && std::rename(temporaryPath_.c_str(), settings_.path.c_str()) != 0) {
-      setError(std::strerror(errno));
-    }
+    if (!gif_.close() && error_.empty()) setError();
+    if (error_.empty() && !file_->commit()) setError();
     finished_ = true;
     if (!error_.empty()) {
-      std::remove(temporaryPath_.c_str());
+      file_->discard();
       error = error_;
       return false;
     }
     return true;
   }
+
+  std::string failure() const override { return error_; }
 
  private:
   enum class Phase { Waiting, Recording, Done };
@@ -496,7 +487,7 @@ class GifRecording final : public GifRecorder {
     if (!error_.empty()) return;
     std::int64_t delay = until - frame.start;
     if (!gif_.putFrame(frame, static_cast<int>(std::min(delay, kMaxDelay)))) {
-      return setError(gif_.error());
+      return setError();
     }
     anyFrameWritten_ = true;
     for (delay -= kMaxDelay; delay > 0; delay -= kMaxDelay) {
@@ -505,7 +496,7 @@ class GifRecording final : public GifRecorder {
       hold.pixels = {0};
       hold.transparent = 0;
       if (!gif_.putFrame(hold, static_cast<int>(std::min(delay, kMaxDelay)))) {
-        return setError(gif_.error());
+        return setError();
       }
     }
   }
@@ -518,15 +509,21 @@ class GifRecording final : public GifRecorder {
     write(blank, 0);
   }
 
-  void setError(const std::string& reason) {
-    if (error_.empty()) error_ = "--record: cannot write " + settings_.path + ": " + reason;
+  // The system's reason when a write failed, else the encoder's.
+  std::string writeError() const {
+    return file_->failed() ? file_->error()
+                           : "cannot write " + settings_.path + ": " + gif_.error();
+  }
+
+  void setError() {
+    if (error_.empty()) error_ = "--record: " + writeError();
     phase_ = Phase::Done;
   }
 
   const Screen& screen_;
   RecordSettings settings_;
   std::int64_t countNs_;
-  std::string temporaryPath_;
+  std::unique_ptr<OutputFile> file_;
   GifStream gif_;
   std::vector<PackedRgb> globalMap_;
 
@@ -548,14 +545,13 @@ std::unique_ptr<GifRecorder> GifRecorder::open(const RecordSettings& settings, c
                                                std::string& error) {
   error = checkSettings(settings);
   if (!error.empty()) return nullptr;
-  const std::string temporaryPath = temporaryPathFor(settings.path);
-  const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = "--record: cannot write " + settings.path + ": " + std::strerror(errno);
+  std::unique_ptr<OutputFile> file = OutputFile::open(settings.path, TargetName::Given, error);
+  if (!file) {
+    error = "--record: " + error;
     return nullptr;
   }
-  auto recording = std::make_unique<GifRecording>(settings, screen, temporaryPath);
-  if (!recording->begin(fd, error)) return nullptr;
+  auto recording = std::make_unique<GifRecording>(settings, screen, std::move(file));
+  if (!recording->begin(error)) return nullptr;
   return recording;
 }
 

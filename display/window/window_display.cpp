@@ -363,10 +363,10 @@ void WindowDisplay::saveScreen() {
   std::error_code error;
   std::filesystem::path folder = std::filesystem::current_path(error);
   if (error) folder = ".";
-  const std::filesystem::path path = freeScreenshotPath(folder);
   try {
-    writeScreenPng(screen_, path.string());
-    std::cerr << "mathgallery: saved the screen as " << path.string() << "\n";
+    // The first free name, taken exclusively: never over anything, a link included.
+    const std::string path = writeScreenPngAsNew(screen_, folder.string(), screenshotName);
+    std::cerr << "mathgallery: saved the screen as " << path << "\n";
   } catch (const std::exception& e) {
     std::cerr << "mathgallery: cannot save the screen: " << e.what() << "\n";
   }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 
 namespace mg {
 
@@ -29,6 +30,9 @@ bool isModifierKey(SDL_Keycode key);
 // The count length after + and -, kept between 1 ns and 1 s a count.
 std::chrono::nanoseconds longerCount(std::chrono::nanoseconds length);
 std::chrono::nanoseconds shorterCount(std::chrono::nanoseconds length);
+
+// The name of saved picture number `number`: mathgallery-001.png, ...
+std::string screenshotName(int number);
 
 // The first of mathgallery-001.png, mathgallery-002.png, ... not yet in `folder`.
 std::filesystem::path freeScreenshotPath(const std::filesystem::path& folder);
