@@ -1,9 +1,12 @@
 #include "display/terminal/terminal_display.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "display/terminal/cell_picture.h"
 #include "display/terminal/terminal_display_on.h"
@@ -30,8 +33,9 @@ constexpr std::chrono::milliseconds kFaultKeyDelay{500};
 
 class TerminalDisplay final : public Display {
  public:
-  TerminalDisplay(const Screen& screen, std::unique_ptr<TerminalSession> session, ColourDepth depth)
-      : screen_(screen), session_(std::move(session)), encoder_(depth) {
+  TerminalDisplay(const Screen& screen, std::unique_ptr<TerminalSession> session, ColourDepth depth,
+                  CharacterSet characters)
+      : screen_(screen), session_(std::move(session)), composer_(characters), encoder_(depth) {
     refit();
   }
   ~TerminalDisplay() override { close(); }
@@ -77,9 +81,10 @@ void TerminalDisplay::draw(ShowClock::time_point now) {
   composer_.compose(viewOf(screen_), next_);
   bytes_.clear();
   encoder_.encode(shown_, next_, redrawAll_, bytes_);
-  session_->write(bytes_);
+  const bool complete = session_->write(bytes_);
   std::swap(shown_, next_);
-  redrawAll_ = false;
+  // Cut short by a signal: what the terminal shows is not known.
+  redrawAll_ = !complete;
   shownGeneration_ = generation;
   nextFrame_ = now + kFrameInterval;
 }
@@ -125,6 +130,8 @@ void TerminalDisplay::waitUntil(ShowClock::time_point deadline, Pacer& pacer) {
     if (changed()) wake = std::min(wake, nextFrame_);
     lastKeyCheck_ = now;
     if (session_->waitForKeys(wake - now)) answerKeys(pacer);
+    // Back from a suspension: time the show from now rather than hurry to catch up.
+    if (session_->takeResumed()) pacer.endCurrentPause();
     if (pacer.pauseEnding()) return;
   }
 }
@@ -155,10 +162,31 @@ void TerminalDisplay::showFault(bool prompt) {
 }  // namespace
 
 std::unique_ptr<Display> openTerminalDisplayOn(const Screen& screen, int outFd, int inFd,
-                                               ColourDepth depth, std::string& whyNot) {
+                                               ColourDepth depth, std::string& whyNot,
+                                               CharacterSet characters) {
   std::unique_ptr<TerminalSession> session = TerminalSession::take(outFd, inFd, whyNot);
   if (!session) return nullptr;
-  return std::make_unique<TerminalDisplay>(screen, std::move(session), depth);
+  return std::make_unique<TerminalDisplay>(screen, std::move(session), depth, characters);
+}
+
+CharacterSet characterSetOfLocale() {
+  // The character set of the locale the user chose, read without making it the
+  // program's: the program's own texts never depend on a locale.
+  if (locale_t chosen = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    const char* codeset = nl_langinfo_l(CODESET, chosen);
+    const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    freelocale(chosen);
+    return utf8 ? CharacterSet::Unicode : CharacterSet::Ascii;
+  }
+  // A locale named but not installed: its name still says what the terminal expects.
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = std::getenv(variable);
+    if (name == nullptr || *name == '\0') continue;
+    return strcasestr(name, "UTF-8") != nullptr || strcasestr(name, "UTF8") != nullptr
+               ? CharacterSet::Unicode
+               : CharacterSet::Ascii;
+  }
+  return CharacterSet::Ascii;
 }
 
 std::unique_ptr<Display> openTerminalDisplay(const Screen& screen, std::string& whyNot) {
@@ -168,7 +196,8 @@ std::unique_ptr<Display> openTerminalDisplay(const Screen& screen, std::string& 
     return nullptr;
   }
   return openTerminalDisplayOn(screen, STDOUT_FILENO, STDIN_FILENO,
-                               colourDepthFor(std::getenv("COLORTERM")), whyNot);
+                               colourDepthFor(std::getenv("COLORTERM")), whyNot,
+                               characterSetOfLocale());
 }
 
 }  // namespace mg
