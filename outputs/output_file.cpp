@@ -74,12 +74,12 @@ int protectionFlags(const std::string& path) {
 // cannot be replaced by a new file, or empty when it can.
 std::string replaceProblem(const std::string& path, const struct stat& entry) {
   if (S_ISREG(entry.st_mode)) {
-    // Root may write anything; a file nobody may write is still read-only for it.
-    if ((entry.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-      return "it is read-only";
     const int flags = protectionFlags(path);
     if ((flags & FS_IMMUTABLE_FL) != 0) return "it is immutable";
     if ((flags & FS_APPEND_FL) != 0) return "it is append-only";
+    // Root may write anything; a file nobody may write is still read-only for it.
+    if ((entry.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+      return "it is read-only";
   }
   struct stat folder {};
   const uid_t me = ::geteuid();
@@ -258,10 +258,12 @@ bool sameOutputFile(const std::string& a, const std::string& b) {
   }
   if (firstExists || secondExists) return false;
   // Neither exists yet: the same place once created.
-  std::error_code ec;
-  const fs::path placeA = fs::weakly_canonical(fs::absolute(a, ec), ec);
-  const fs::path placeB = fs::weakly_canonical(fs::absolute(b, ec), ec);
-  return placeA == placeB;
+  const auto place = [](const std::string& path) {
+    std::error_code ec;
+    fs::path where = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    return where.has_filename() ? where : where.parent_path();  // "shots/" is "shots"
+  };
+  return place(a) == place(b);
 }
 
 }  // namespace mg
