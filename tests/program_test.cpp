@@ -471,22 +471,23 @@ TEST_F(ProgramTest, ASignalIgnoredAtTheStartStaysIgnored) {
 }
 
 TEST_F(ProgramTest, AStoppedRunLeavesItsOwnOutputsOnly) {
-  const fs::path trace = dir_ / "trace.txt", shots = dir_ / "shots";
+  const fs::path trace = dir_ / "trace.txt", shots = dir_ / "shots", marker = dir_ / "marker";
   const std::string outputs = " --trace " + trace.string() + " --snapshots " + shots.string();
   ASSERT_EQ(run("--headless --count-ns 0" + outputs).status, 0);
   ASSERT_EQ(lastLine(readFile(trace)), "end");
-  auto inode = [](const fs::path& path) {
-    struct stat entry {};
-    return ::stat(path.c_str(), &entry) == 0 ? entry.st_ino : 0;
+  // Files written after the marker are the second run's (timestamps are coarse).
+  std::ofstream(marker) << "";
+  std::this_thread::sleep_for(50ms);
+  auto secondRuns = [&](const fs::path& path) {
+    std::error_code ec;
+    return fs::last_write_time(path, ec) > fs::last_write_time(marker);
   };
-  std::set<ino_t> earlier;
-  for (const auto& entry : fs::directory_iterator(shots)) earlier.insert(inode(entry.path()));
 
   // A second run, stopped once its second snapshot is in place.
   const pid_t child = start(
       {"--headless", "--count-ns", "200", "--trace", trace.string(), "--snapshots", shots.string()},
       quietly(dir_ / "stderr"));
-  ASSERT_TRUE(eventually([&] { return earlier.count(inode(shots / "02.txt")) == 0; }, 120s));
+  ASSERT_TRUE(eventually([&] { return secondRuns(shots / "02.txt"); }, 120s));
   EXPECT_EQ(lastLine(readFile(trace)), "end") << "the complete trace stays until the end";
   kill(child, SIGINT);
   const int raw = waitForEnd(child);
@@ -498,8 +499,7 @@ TEST_F(ProgramTest, AStoppedRunLeavesItsOwnOutputsOnly) {
   EXPECT_NE(lastLine(text), "end") << "the stopped run's trace";
   int kept = 0;
   for (const auto& entry : fs::directory_iterator(shots)) {
-    EXPECT_EQ(earlier.count(inode(entry.path())), 0u)
-        << "left from the first run: " << entry.path();
+    EXPECT_TRUE(secondRuns(entry.path())) << "left from the first run: " << entry.path();
     ++kept;
   }
   EXPECT_GE(kept, 4);

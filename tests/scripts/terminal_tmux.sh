@@ -104,7 +104,7 @@ start_show() {  # start_show COLUMNS ROWS PROGRAM-ARGS...
   run=$((run + 1))
   socket="mathgallery-terminal-test-$$-$run"
   tmx new-session -d -s show -x "$columns" -y "$rows" \
-    "COLORTERM=truecolor bash $work/pane.sh $work $program $*"
+    "COLORTERM=truecolor LC_ALL=C.UTF-8 bash $work/pane.sh $work $program $*"
   tmx set-option -g window-size manual
 }
 
