@@ -64,20 +64,20 @@ bool isSnapshotIn(const std::string& path, const std::string& folder) {
   return snapshotName && sameOutputFile(parent, folder);
 }
 
-// Two outputs on one file would lose one of them; the trace on standard output
+// Two outputs on one file would lose one of them; an output on standard output
 // would land in the terminal's picture.
 std::optional<BadOption> conflictingOutputs(const Options& options, bool terminal) {
   const std::string& trace = options.tracePath;
   const std::string& record = options.recordPath;
   const std::string& folder = options.snapshotFolder;
-  if (terminal && trace == "-")
-    return BadOption{"--trace", "a file name: standard output shows the terminal display", trace};
-  if (!trace.empty() && !record.empty() && record != "-" && trace != "-" &&
-      sameOutputFile(trace, record))
+  for (const auto& [option, path] : {std::pair{"--trace", trace}, std::pair{"--record", record}}) {
+    if (terminal && path == "-")
+      return BadOption{option, "a file name: standard output shows the terminal display", path};
+  }
+  if (!trace.empty() && !record.empty() && sameOutputFile(trace, record))
     return BadOption{"--record", "a file other than the trace's", record};
   for (const auto& [option, path] : {std::pair{"--trace", trace}, std::pair{"--record", record}}) {
-    if (path.empty() || folder.empty() || (path == "-" && std::string(option) == "--trace"))
-      continue;
+    if (path.empty() || path == "-" || folder.empty()) continue;
     if (sameOutputFile(path, folder) || isSnapshotIn(path, folder))
       return BadOption{option, "a file outside the snapshots of --snapshots", path};
   }
@@ -139,7 +139,8 @@ ParseResult parseOptions(int argc, char** argv) {
   app.add_option("--snapshots", options.snapshotFolder,
                  "Write a PNG and a text file of every finished screen into DIR")
       ->type_name("DIR");
-  app.add_option("--record", options.recordPath, "Record the show as an animated GIF")
+  app.add_option("--record", options.recordPath,
+                 "Record the show as an animated GIF in FILE (- for stdout)")
       ->type_name("FILE");
   app.add_option("--record-from", fromText, "First demonstration recorded (1 to 7)")
       ->type_name("N");

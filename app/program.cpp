@@ -134,7 +134,7 @@ std::unique_ptr<Display> chooseDisplay(const Options& options, const Screen& scr
   if (auto window = openWindowDisplay(screen, {options.windowWidth, options.windowHeight}, whyNot))
     return window;
   std::string whyNoTerminal;
-  if (::isatty(STDOUT_FILENO) && options.tracePath != "-") {
+  if (::isatty(STDOUT_FILENO) && options.tracePath != "-" && options.recordPath != "-") {
     if (auto terminal = openTerminalDisplay(screen, whyNoTerminal)) {
       std::cerr << "mathgallery: no window (" << whyNot << "); playing in the terminal\n";
       return terminal;
@@ -196,9 +196,13 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
   const ParseResult parsed = parseOptions(argc, argv);
   if (!parsed.options) return parsed.exitStatus;
   const Options& options = *parsed.options;
-  if (standard.outputWasClosed && options.tracePath == "-") {
-    std::cerr << "mathgallery: --trace: expected a file name: standard output is closed\n";
-    return 2;
+  for (const auto& [option, path] :
+       {std::pair{"--trace", options.tracePath}, std::pair{"--record", options.recordPath}}) {
+    if (standard.outputWasClosed && path == "-") {
+      std::cerr << "mathgallery: " << option
+                << ": expected a file name: standard output is closed\n";
+      return 2;
+    }
   }
   try {
     return runShow(options, demos);

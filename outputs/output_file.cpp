@@ -200,16 +200,17 @@ bool OutputFile::closeFile() {
 }
 
 bool OutputFile::commit() {
-  if (done_ || failed()) return !failed();
-  if (!closeFile()) return false;
+  if (done_ || !closeFile()) return committed_;
   done_ = true;
-  if (writesThrough()) return true;
-  // Something other than a file put there meanwhile is not replaced.
-  struct stat now {};
-  if (::lstat(target_.c_str(), &now) == 0 && !S_ISREG(now.st_mode) && !S_ISLNK(now.st_mode))
-    return fail("it is no longer a regular file");
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(reasonOf(errno));
-  temporary_.clear();
+  if (!writesThrough()) {
+    // Something other than a file put there meanwhile is not replaced.
+    struct stat now {};
+    if (::lstat(target_.c_str(), &now) == 0 && !S_ISREG(now.st_mode) && !S_ISLNK(now.st_mode))
+      return fail("it is no longer a regular file");
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(reasonOf(errno));
+    temporary_.clear();
+  }
+  committed_ = true;
   return true;
 }
 
@@ -222,6 +223,7 @@ std::string OutputFile::commitAsNew(const std::function<std::string(int)>& nameF
     if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) ==
         0) {
       temporary_.clear();
+      committed_ = true;
       return candidate;
     }
     if (errno == EEXIST) continue;
@@ -230,6 +232,7 @@ std::string OutputFile::commitAsNew(const std::function<std::string(int)>& nameF
     if (::link(temporary_.c_str(), candidate.c_str()) == 0) {
       ::unlink(temporary_.c_str());
       temporary_.clear();
+      committed_ = true;
       return candidate;
     }
     if (errno != EEXIST) break;

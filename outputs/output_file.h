@@ -91,7 +91,8 @@ class OutputFile {
   mode_t finalMode_ = 0644;
   WriteCall writeCall_;
   std::string error_;
-  bool done_ = false;
+  bool done_ = false;  // committed, given up or failed: nothing more is written
+  bool committed_ = false;
 };
 
 // Whether two outputs named by the user would write the same file. Two names of

@@ -590,6 +590,8 @@ TEST_F(ProgramTest, TwoOutputsOnOneFileAreRefused) {
       {"--record " + shots + "/13.txt --snapshots " + shots + "/", "--record"},
       {"--record " + shots + " --snapshots " + shots, "--record"},
       {"--terminal --trace -", "--trace"},
+      {"--terminal --record -", "--record"},
+      {"--trace - --record -", "--record"},
   };
   for (const Case& c : cases) {
     const ProgramRun r = run("--count-ns 0 " + c.arguments);

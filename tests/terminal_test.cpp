@@ -877,6 +877,9 @@ TEST(TerminalProgram, EveryFatalSignalGivesTheTerminalBack) {
       {SIGUSR1, true}, {SIGQUIT, true}, {SIGPIPE, true}, {SIGSEGV, false}, {SIGABRT, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(strsignal(c.signal));
+    struct sigaction current {};
+    sigaction(c.signal, nullptr, &current);
+    if (!c.exits && current.sa_handler != SIG_DFL) continue;  // a sanitizer's own
     PseudoTerminal pty(80, 25);
     std::fflush(nullptr);
     const pid_t child = fork();

@@ -100,13 +100,16 @@ std::string firstLine(const std::string& text) {
   return text.substr(start, text.find_first_of("\r\n", start) - start);
 }
 
+// Whether the program asked SDL for `driver`.
+bool asked(const char* driver) {
+  const char* drivers = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return drivers && std::strstr(drivers, driver);
+}
+
 std::string cannotReachDisplay() {
   if (videoDriverChosenByUser()) return sdlError("cannot start the video system");
-  const char* x11 = environment("DISPLAY");
-  const char* wayland = SDL_GetHint(SDL_HINT_VIDEODRIVER) &&
-                                std::string_view(SDL_GetHint(SDL_HINT_VIDEODRIVER)) == "x11"
-                            ? nullptr
-                            : environment("WAYLAND_DISPLAY");
+  const char* x11 = asked("x11") ? environment("DISPLAY") : nullptr;
+  const char* wayland = asked("wayland") ? environment("WAYLAND_DISPLAY") : nullptr;
   std::string why = "cannot reach ";
   if (x11) why += std::string("the X display ") + x11;
   if (x11 && wayland) why += " or ";
