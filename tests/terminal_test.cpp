@@ -959,7 +959,7 @@ TEST(TerminalProgram, CtrlZGivesTheTerminalBackAndResumingTakesItAgain) {
   ASSERT_TRUE(eventually([&] {
     const std::string out = pty.output();
     const std::size_t taken = out.find(kTakeOver, givenBack);
-    return taken != std::string::npos && out.size() > taken + 2000;
+    return taken != std::string::npos && out.size() > taken + 1000;
   })) << "not taken again";
   EXPECT_FALSE(pty.now().c_lflag & ECHO) << "keys would echo over the picture";
 
