@@ -6,13 +6,14 @@
 #   .ci/sanitize.sh
 #
 # MATHGALLERY_SANITIZE_BUILD  build folder (default build-sanitize in the source tree)
-# MATHGALLERY_SANITIZE_FILTER GoogleTest filter for the unit tests (default: all), e.g.
-#                             '-*Sweep*' to leave out long sweeps on a slow machine
+# MATHGALLERY_SANITIZE_FILTER GoogleTest filter for the unit tests (default: all but the
+#                             Slow ones), e.g. '-*Sweep*:*Slow*' to leave out long sweeps
+#                             on a slow machine too
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${MATHGALLERY_SANITIZE_BUILD:-$ROOT/build-sanitize}"
-FILTER="${MATHGALLERY_SANITIZE_FILTER:-*}"
+FILTER="${MATHGALLERY_SANITIZE_FILTER:--*Slow*}"
 CLOCKS=(00:00:00.00 12:34:56.78 23:59:59.99)
 
 # Float-to-integer conversions out of range are undefined; gcc's -fsanitize=undefined

@@ -1,9 +1,11 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <regex>
 
@@ -13,14 +15,27 @@ namespace mg {
 
 namespace {
 
-constexpr const char* kKeys =
+constexpr const char* kFooter =
     "Keys, in the window and in the terminal:\n"
-    "  Escape, Q      end the program (also closing the window)\n"
-    "  Space          end the current pause\n"
-    "  N              skip to the next demonstration\n"
-    "  + / -          double / halve the length of a pause count\n"
-    "  F11, Alt+Enter toggle fullscreen (window)\n"
-    "  F12            save a PNG of the screen in the current folder (window)\n";
+    "  Escape, Q       end the program (also closing the window)\n"
+    "  Space           end the current pause\n"
+    "  N               skip to the next demonstration\n"
+    "  P, Pause        freeze the show where it is; again to go on\n"
+    "  + / -           double / halve the length of a pause count\n"
+    "  F11, Alt+Enter  toggle full screen (window)\n"
+    "  F12             save a PNG of the screen in the current folder (window)\n"
+    "\n"
+    "With --loop, the trace and the snapshots go on over every round (snapshot\n"
+    "numbers count on); the recording holds the first round.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the show ended, or the user ended it\n"
+    "  1    a fault stopped the show\n"
+    "  2    a bad option, or an output that cannot be written (before or during the show)\n"
+    "  130  Ctrl+C (SIGINT)\n"
+    "  143  SIGTERM\n"
+    "  any other signal that ends a program: 128 + its number (129 a hangup or\n"
+    "       a lost X display, 131 Ctrl+\\, 141 a broken pipe)\n";
 
 int toInt(const std::string& digits) {
   int value = 0;
@@ -28,30 +43,50 @@ int toInt(const std::string& digits) {
   return value;
 }
 
-// The longest pause count: a second, the longest the keys choose too. At that the
-// show's 95 million counts still fit in the 64-bit nanoseconds of its pauses and
-// of its recording, with room to spare.
-constexpr long long kLongestCountNs = 1'000'000'000;
-
-std::optional<long long> parseCount(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || value > kLongestCountNs) return std::nullopt;
-  return value;
+// A check in the program's words: "expected ACCEPTED, got 'TEXT'".
+CLI::Validator expecting(const std::string& accepted,
+                         std::function<bool(const std::string&)> accepts) {
+  return CLI::Validator(
+      [accepted, accepts](std::string& text) {
+        return accepts(text) ? std::string() : "expected " + accepted + ", got '" + text + "'";
+      },
+      "");
 }
 
-std::optional<int> parseDemoNumber(const std::string& text) {
-  if (text.size() != 1 || text[0] < '1' || text[0] > '7') return std::nullopt;
-  return text[0] - '0';
+bool isDemoNumber(const std::string& text) {
+  return text.size() == 1 && text[0] >= '1' && text[0] < '1' + kDemoCount;
 }
 
-struct BadOption {
-  std::string option;
-  std::string accepted;
-  std::string given;
-};
+const std::string kDemoNumber = "a demonstration number from 1 to " + std::to_string(kDemoCount);
+
+std::string windowText(int width, int height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// The checks that involve two options, once each has been read.
+void checkRanges(const Options& options) {
+  const ShowPlan& plan = options.plan;
+  if (plan.from > plan.to) {
+    throw CLI::ValidationError("--to", "expected a demonstration no earlier than --from " +
+                                           std::to_string(plan.from) + ", got '" +
+                                           std::to_string(plan.to) + "'");
+  }
+  // A recording shows what the show shows: its range lies within the shown one.
+  const auto shown = [&](int first) {
+    return std::to_string(first) + " to " + std::to_string(plan.to);
+  };
+  if (options.recordFrom < plan.from || options.recordFrom > plan.to) {
+    throw CLI::ValidationError("--record-from", "expected one of the demonstrations shown, " +
+                                                    shown(plan.from) + ", got '" +
+                                                    std::to_string(options.recordFrom) + "'");
+  }
+  if (options.recordTo < options.recordFrom || options.recordTo > plan.to) {
+    throw CLI::ValidationError(
+        "--record-to", "expected one of the demonstrations shown from the first recorded on, " +
+                           shown(options.recordFrom) + ", got '" +
+                           std::to_string(options.recordTo) + "'");
+  }
+}
 
 // Whether `path` is one of the files that --snapshots writes into `folder`.
 bool isSnapshotIn(const std::string& path, const std::string& folder) {
@@ -64,41 +99,30 @@ bool isSnapshotIn(const std::string& path, const std::string& folder) {
   return snapshotName && sameOutputFile(parent, folder);
 }
 
+void refuse(const std::string& option, const std::string& accepted, const std::string& given) {
+  throw CLI::ValidationError(option, "expected " + accepted + ", got '" + given + "'");
+}
+
 // Two outputs on one file would lose one of them; an output on standard output
 // would land in the terminal's picture.
-std::optional<BadOption> conflictingOutputs(const Options& options, bool terminal) {
+void checkOutputs(const Options& options, bool terminal) {
   const std::string& trace = options.tracePath;
   const std::string& record = options.recordPath;
   const std::string& folder = options.snapshotFolder;
   for (const auto& [option, path] : {std::pair{"--trace", trace}, std::pair{"--record", record}}) {
     if (terminal && path == "-")
-      return BadOption{option, "a file name: standard output shows the terminal display", path};
+      refuse(option, "a file name: standard output shows the terminal display", path);
   }
   if (!trace.empty() && !record.empty() && sameOutputFile(trace, record))
-    return BadOption{"--record", "a file other than the trace's", record};
+    refuse("--record", "a file other than the trace's", record);
   for (const auto& [option, path] : {std::pair{"--trace", trace}, std::pair{"--record", record}}) {
     if (path.empty() || path == "-" || folder.empty()) continue;
     if (sameOutputFile(path, folder) || isSnapshotIn(path, folder))
-      return BadOption{option, "a file outside the snapshots of --snapshots", path};
+      refuse(option, "a file outside the snapshots of --snapshots", path);
   }
-  return std::nullopt;
-}
-
-void complain(const BadOption& bad) {
-  std::cerr << "mathgallery: " << bad.option << ": expected " << bad.accepted << ", got '"
-            << bad.given << "'\n";
 }
 
 }  // namespace
-
-std::optional<TimeOfDay> parseClock(const std::string& text) {
-  static const std::regex form(R"((\d\d):(\d\d):(\d\d)\.(\d\d))");
-  std::smatch m;
-  if (!std::regex_match(text, m, form)) return std::nullopt;
-  const TimeOfDay t{toInt(m[1]), toInt(m[2]), toInt(m[3]), toInt(m[4])};
-  if (t.hours > 23 || t.minutes > 59 || t.seconds > 59) return std::nullopt;
-  return t;
-}
 
 std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
   static const std::regex form(R"((\d{3,5})x(\d{3,5}))");
@@ -117,37 +141,89 @@ ParseResult parseOptions(int argc, char** argv) {
       "window can be opened."};
   app.name("mathgallery");
   app.set_version_flag("--version", std::string("mathgallery ") + MATHGALLERY_VERSION);
-  app.footer(kKeys);
+  app.footer(kFooter);
 
-  std::string countText, clockText, windowText, fromText, toText;
   Options options;
+  ShowPlan& plan = options.plan;
+
+  // Pacing and the clock.
+  long long countNs = options.countLength.count();
+  app.add_option("--count-ns", countNs,
+                 "Length of one pause count in nanoseconds, 0 to " +
+                     std::to_string(kLongestCountLength.count()) + " (0: no waiting)")
+      ->type_name("N")
+      ->capture_default_str()
+      ->check(expecting(kCountLengthAccepted, [](const std::string& text) {
+        return parseCountLength(text).has_value();
+      }));
+  app.add_option_function<std::string>(
+         "--clock", [&](const std::string& text) { options.clock = parseClock(text); },
+         "Fixed time of day for the clock, so a show repeats")
+      ->type_name("HH:MM:SS.CC")
+      ->check(expecting(kClockAccepted,
+                        [](const std::string& text) { return parseClock(text).has_value(); }));
+
+  // Which demonstrations, how often.
+  app.add_option("--from", plan.from, "First demonstration shown; those before run unseen")
+      ->type_name("N")
+      ->capture_default_str()
+      ->check(expecting(kDemoNumber, isDemoNumber));
+  app.add_option("--to", plan.to, "Last demonstration shown; the final pause follows it")
+      ->type_name("M")
+      ->capture_default_str()
+      ->check(expecting(kDemoNumber, isDemoNumber));
+  app.add_flag("--loop", plan.loop, "Start the show again after its final pause, until stopped");
+
+  // The display.
   bool headless = false;
   bool terminal = false;
-  app.add_option("--count-ns", countText,
-                 "Length of one pause count in nanoseconds, 0 to " +
-                     std::to_string(kLongestCountNs) + " (default 1000; 0: no waiting)")
-      ->type_name("N");
-  app.add_option("--clock", clockText, "Fixed time of day for the clock, so a show repeats")
-      ->type_name("HH:MM:SS.CC");
-  app.add_flag("--headless", headless, "No display: only the trace, snapshots and recording");
-  app.add_flag("--terminal", terminal, "Play the show inside this terminal");
-  app.add_option("--window", windowText, "Starting size of the window (default 960x720)")
-      ->type_name("WxH");
+  CLI::Option* headlessFlag =
+      app.add_flag("--headless", headless, "No display: only the trace, snapshots and recording");
+  app.add_flag("--terminal", terminal, "Play the show inside this terminal")
+      ->excludes(headlessFlag);
+  app.add_option_function<std::string>(
+         "--window",
+         [&](const std::string& text) {
+           std::tie(options.windowWidth, options.windowHeight) = *parseWindowSize(text);
+         },
+         "Starting size of the window")
+      ->type_name("WxH")
+      ->default_str(windowText(options.windowWidth, options.windowHeight))
+      ->check(expecting("WIDTHxHEIGHT in pixels, such as " +
+                            windowText(options.windowWidth, options.windowHeight),
+                        [](const std::string& text) { return parseWindowSize(text).has_value(); }));
+
+  // The outputs.
+  const auto named = [](const std::string& what) {
+    return expecting(what, [](const std::string& text) { return !text.empty(); });
+  };
   app.add_option("--trace", options.tracePath,
                  "Write a line for every screen operation and pause to FILE (- for stdout)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(named("a file name, or - for standard output"));
   app.add_option("--snapshots", options.snapshotFolder,
                  "Write a PNG and a text file of every finished screen into DIR")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      ->check(named("a folder name"));
   app.add_option("--record", options.recordPath,
                  "Record the show as an animated GIF in FILE (- for stdout)")
-      ->type_name("FILE");
-  app.add_option("--record-from", fromText, "First demonstration recorded (1 to 7)")
-      ->type_name("N");
-  app.add_option("--record-to", toText, "Last demonstration recorded (1 to 7)")->type_name("N");
+      ->type_name("FILE")
+      ->check(named("a file name for the GIF"));
+  app.add_option("--record-from", options.recordFrom,
+                 "First demonstration recorded (default: --from)")
+      ->type_name("N")
+      ->check(expecting(kDemoNumber, isDemoNumber));
+  app.add_option("--record-to", options.recordTo, "Last demonstration recorded (default: --to)")
+      ->type_name("M")
+      ->check(expecting(kDemoNumber, isDemoNumber));
 
   try {
     app.parse(argc, argv);
+    options.countLength = std::chrono::nanoseconds(countNs);
+    if (!app.count("--record-from")) options.recordFrom = plan.from;
+    if (!app.count("--record-to")) options.recordTo = plan.to;
+    checkRanges(options);
+    checkOutputs(options, terminal);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
     return {std::nullopt, 0};
@@ -158,65 +234,6 @@ ParseResult parseOptions(int argc, char** argv) {
     std::string message = e.what();
     std::replace(message.begin(), message.end(), '\n', ' ');
     std::cerr << "mathgallery: " << message << " (see --help for the options)\n";
-    return {std::nullopt, 2};
-  }
-
-  std::optional<BadOption> bad;
-  if (!countText.empty() || app.count("--count-ns")) {
-    if (const auto count = parseCount(countText)) {
-      options.countLength = std::chrono::nanoseconds(*count);
-    } else {
-      bad = BadOption{"--count-ns",
-                      "a whole number of nanoseconds from 0 to " + std::to_string(kLongestCountNs) +
-                          " (one second)",
-                      countText};
-    }
-  }
-  if (!bad && app.count("--clock")) {
-    if (const auto t = parseClock(clockText)) {
-      options.clock = t;
-    } else {
-      bad = BadOption{"--clock", "HH:MM:SS.CC, a time of day such as 12:34:56.78", clockText};
-    }
-  }
-  if (!bad && app.count("--window")) {
-    if (const auto size = parseWindowSize(windowText)) {
-      options.windowWidth = size->first;
-      options.windowHeight = size->second;
-    } else {
-      bad = BadOption{"--window", "WIDTHxHEIGHT in pixels, such as 960x720", windowText};
-    }
-  }
-  if (!bad && app.count("--record-from")) {
-    if (const auto n = parseDemoNumber(fromText))
-      options.recordFrom = *n;
-    else
-      bad = BadOption{"--record-from", "a demonstration number from 1 to 7", fromText};
-  }
-  if (!bad && app.count("--record-to")) {
-    if (const auto n = parseDemoNumber(toText))
-      options.recordTo = *n;
-    else
-      bad = BadOption{"--record-to", "a demonstration number from 1 to 7", toText};
-  }
-  if (!bad && options.recordFrom > options.recordTo) {
-    bad = BadOption{"--record-to", "a number no smaller than --record-from", toText};
-  }
-  if (!bad && headless && terminal) {
-    bad = BadOption{"--terminal", "one display, not both --headless and --terminal", "--terminal"};
-  }
-  if (!bad && app.count("--trace") && options.tracePath.empty()) {
-    bad = BadOption{"--trace", "a file name, or - for standard output", ""};
-  }
-  if (!bad && app.count("--snapshots") && options.snapshotFolder.empty()) {
-    bad = BadOption{"--snapshots", "a folder name", ""};
-  }
-  if (!bad && app.count("--record") && options.recordPath.empty()) {
-    bad = BadOption{"--record", "a file name for the GIF", ""};
-  }
-  if (!bad) bad = conflictingOutputs(options, terminal);
-  if (bad) {
-    complain(*bad);
     return {std::nullopt, 2};
   }
   if (headless) options.display = DisplayChoice::Headless;

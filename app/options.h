@@ -4,15 +4,21 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "app/option_values.h"
 #include "frame/numerics.h"
+#include "frame/pause.h"
+#include "frame/sequence.h"
 
 namespace mg {
 
 enum class DisplayChoice { Automatic, Window, Terminal, Headless };
 
+// Every setting with its default: the one place the defaults are written (the
+// help text shows them from here).
 struct Options {
-  std::chrono::nanoseconds countLength{1000};
+  std::chrono::nanoseconds countLength = kDefaultCountLength;
   std::optional<TimeOfDay> clock;  // a fixed time of day for Timer
   DisplayChoice display = DisplayChoice::Automatic;
   int windowWidth = 960;
@@ -20,8 +26,10 @@ struct Options {
   std::string tracePath;  // "-" for standard output
   std::string snapshotFolder;
   std::string recordPath;
-  int recordFrom = 1;
-  int recordTo = 7;
+  ShowPlan plan;  // --from, --to, --loop
+  // The demonstrations recorded: the shown range unless the command line narrows it.
+  int recordFrom = plan.from;
+  int recordTo = plan.to;
 };
 
 struct ParseResult {
@@ -33,8 +41,8 @@ struct ParseResult {
 // option prints one line on stderr and gives status 2.
 ParseResult parseOptions(int argc, char** argv);
 
-// The parsers behind the options, for their error messages.
-std::optional<TimeOfDay> parseClock(const std::string& text);
+// The parsers behind the options, for their error messages (parseClock and
+// parseCountLength in option_values.h).
 std::optional<std::pair<int, int>> parseWindowSize(const std::string& text);
 
 }  // namespace mg

@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "app/shown_part.h"
 #include "display/headless.h"
 #include "display/terminal/terminal_display.h"
 #include "display/window/window_display.h"
@@ -51,6 +53,7 @@ struct Outputs {
   std::unique_ptr<TraceWriter> trace;
   std::unique_ptr<SnapshotWriter> snapshots;
   std::unique_ptr<GifRecorder> recorder;
+  std::unique_ptr<ShownPart> shownPart;  // what the trace and snapshots are given
 
   // The first output that failed during the show, and why; empty when none did.
   std::string failure() const {
@@ -91,7 +94,7 @@ bool openOutputs(const Options& options, const Screen& screen, Outputs& outputs)
     settings.path = options.recordPath;
     settings.fromDemo = options.recordFrom;
     settings.toDemo = options.recordTo;
-    if (options.countLength.count() > 0) settings.countLength = options.countLength;
+    settings.countLength = options.countLength;
     outputs.recorder = GifRecorder::open(settings, screen, error);
     if (!outputs.recorder) {
       std::cerr << "mathgallery: " << error << "\n";
@@ -108,6 +111,31 @@ bool openOutputs(const Options& options, const Screen& screen, Outputs& outputs)
   }
   return true;
 }
+
+// Listens to the show: the trace and snapshots through the shown part, the
+// recorder to all of it (it keeps show time over the unseen part too, and records
+// only its own range).
+void listen(const Options& options, Observers& observers, Outputs& outputs) {
+  outputs.shownPart = std::make_unique<ShownPart>(options.plan.from);
+  if (outputs.trace) outputs.shownPart->add(outputs.trace.get());
+  if (outputs.snapshots) outputs.shownPart->add(outputs.snapshots.get());
+  observers.add(outputs.shownPart.get());
+  if (outputs.recorder) observers.add(outputs.recorder.get());
+}
+
+// In a loop the recording holds the first round: it is completed, and its file
+// put in place, as that round ends.
+class RecordingOfTheFirstRound : public ShowObserver {
+ public:
+  explicit RecordingOfTheFirstRound(GifRecorder& recorder) : recorder_(recorder) {}
+  void ended() override {
+    std::string error;
+    if (!recorder_.finish(error)) throw OutputError(error);
+  }
+
+ private:
+  GifRecorder& recorder_;
+};
 
 // Completes every output, also after a stop or a fault; returns a line for each
 // one that could not be written.
@@ -149,7 +177,8 @@ std::unique_ptr<Display> chooseDisplay(const Options& options, const Screen& scr
 namespace {
 
 int runShow(const Options& options, std::span<const DemoEntry> demos) {
-  Screen screen;
+  Observers observers;
+  Screen screen(observers);
   Outputs outputs;
   if (!openOutputs(options, screen, outputs)) {
     const int signal = pendingStopSignal();
@@ -158,23 +187,27 @@ int runShow(const Options& options, std::span<const DemoEntry> demos) {
 
   const TimeOfDay fixedClock = options.clock.value_or(TimeOfDay{});
   Numerics numerics = options.clock ? Numerics([fixedClock] { return fixedClock; }) : Numerics();
+  listen(options, observers, outputs);
+  std::optional<RecordingOfTheFirstRound> firstRound;
+  if (outputs.recorder && options.plan.loop) {
+    firstRound.emplace(*outputs.recorder);
+    observers.add(&*firstRound);
+  }
   StopOnOutputFailure stopOnOutputFailure(outputs);
-  if (outputs.trace) screen.observers().add(outputs.trace.get());
-  if (outputs.snapshots) screen.observers().add(outputs.snapshots.get());
-  if (outputs.recorder) screen.observers().add(outputs.recorder.get());
-  screen.observers().add(&stopOnOutputFailure);
+  observers.add(&stopOnOutputFailure);
 
   std::unique_ptr<Display> display = chooseDisplay(options, screen);
-  Pacer pacer(options.countLength, *display, screen.observers());
+  Pacer pacer(options.countLength, *display, observers);
   Carryover carry;
-  Show show{screen, numerics, pacer, carry};
+  Show show{observers, screen, numerics, pacer, carry};
   const bool someoneToAsk = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
 
   ShowResult result;
   try {
-    result = DemoSequence(show, *display, someoneToAsk, demos);
+    result = DemoSequence(show, *display, someoneToAsk, demos, options.plan);
   } catch (const OutputError&) {
-    // An output failed: the show stopped; the output says why below.
+    // An output failed (or, in a loop, the recording of the first round could not
+    // be completed): the show stopped; the output says why below.
     result.exitStatus = 2;
   }
   const std::vector<std::string> problems = completeOutputs(outputs);

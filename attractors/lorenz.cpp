@@ -19,7 +19,7 @@ void LorenzDemo(Show& show) {
   Double x = 5;
   Single Y = 5, Z = 5;
   const Double Steps = 19000;
-  constexpr Single EightThirds = 8.0f / 3.0f;  // 2.6666667461395264
+  constexpr Single eightThirds = 8.0f / 3.0f;  // 2.6666667461395264
   // The pause counter that HilbertCurveDemo left at 1000001: positive, so every
   // draw advances the generator.
   const Single rndArgument = show.carry.pauseCounter;
@@ -32,7 +32,7 @@ void LorenzDemo(Show& show) {
 
       const Single D1 = asSingle((Ext(Y) - x) * 10.0);
       const Single D2 = asSingle(Ext(28.0) * x - Ext(Z) * x);
-      const Single D3 = asSingle(Ext(Y) * x - Ext(EightThirds) * Z);
+      const Single D3 = asSingle(Ext(Y) * x - Ext(eightThirds) * Z);
 
       x = asDouble(Ext(D1) * Span / Steps + x);
       Y = asSingle(Ext(Y) + Ext(D2) * Span / Steps);

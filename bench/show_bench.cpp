@@ -1,5 +1,5 @@
 // The whole headless show as a user runs it: wall time, peak memory, and how closely
-// the pauses keep time.
+// the pauses keep time; and the memory of a show looping for 1,000 rounds.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,6 +13,12 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "app/shown_part.h"
+#include "display/headless.h"
+#include "frame/sequence.h"
+#include "frame/trace.h"
+#include "outputs/output_file.h"
 
 extern char** environ;
 
@@ -104,11 +110,70 @@ void PausesKeepTime(benchmark::State& state) {
   state.counters["cpu_percent"] = run.cpuSeconds / run.wallSeconds * 100;
 }
 
+// The resident memory of this process, in kilobytes.
+double residentKilobytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// Notes the memory after some rounds of a looping show, and ends it after the last.
+class RoundMeter : public mg::ShowObserver {
+ public:
+  explicit RoundMeter(int rounds) : rounds_(rounds) {}
+  void ended() override {
+    ++done_;
+    if (done_ == 10) atTen = residentKilobytes();
+    if (done_ == rounds_) {
+      atLast = residentKilobytes();
+      throw mg::QuitRequested{};
+    }
+  }
+  double atTen = 0;
+  double atLast = 0;
+
+ private:
+  int rounds_;
+  int done_ = 0;
+};
+
+// --loop at --count-ns 0 for 1,000 rounds, with the trace written (to /dev/null):
+// the memory after round 10 and after round 1,000 should be the same.
+void LoopMemory(benchmark::State& state) {
+  const int rounds = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    mg::Observers observers;
+    mg::Screen screen(observers);
+    mg::Numerics numerics;  // the system clock: every round draws anew
+    mg::HeadlessDisplay display;
+    mg::Pacer pacer(std::chrono::nanoseconds(0), display, observers);
+    mg::Carryover carry;
+    mg::Show show{observers, screen, numerics, pacer, carry};
+    std::string error;
+    mg::TraceWriter trace(mg::OutputFile::open("/dev/null", mg::TargetName::Given, error));
+    mg::ShownPart shown(1);
+    shown.add(&trace);
+    RoundMeter meter(rounds);
+    observers.add(&shown);
+    observers.add(&meter);
+    const auto start = std::chrono::steady_clock::now();
+    mg::DemoSequence(show, display, false, mg::showDemos(), mg::ShowPlan{1, 7, true});
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.counters["rounds"] = rounds;
+    state.counters["RSS_round10_KB"] = meter.atTen;
+    state.counters["RSS_last_KB"] = meter.atLast;
+    state.counters["growth_KB"] = meter.atLast - meter.atTen;
+  }
+}
+
 BENCHMARK(WholeShowHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(WholeShowWithTraceAndSnapshots)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(PausesKeepTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LoopMemory)->Arg(1000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -2,61 +2,35 @@
 // to the terminal per second and the show thread's CPU share, while the Rossler
 // attractor is drawn and while a picture is held.
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <pty.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "display/terminal/terminal_display_on.h"
 #include "frame/demos.h"
 #include "frame/show.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using mg::ColourDepth;
 
-constexpr std::chrono::nanoseconds kDefaultCountLength{1000};
+using mg::kDefaultCountLength;
 
 // A pseudo-terminal of a given size whose output a thread counts and throws away.
-class CountingTerminal {
- public:
-  CountingTerminal(int columns, int rows) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    openpty(&master_, &slave_, nullptr, nullptr, &size);
-    reader_ = std::thread([this] {
-      char buffer[65536];
-      while (reading_) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, 10) <= 0) continue;
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n > 0) bytes_ += static_cast<long long>(n);
-      }
-    });
+struct CountingTerminal : mg::test::PseudoTerminal {
+  CountingTerminal(int columns, int rows) : PseudoTerminal(columns, rows, Keep::CountOnly) {
+    startReading();
   }
-  ~CountingTerminal() {
-    std::this_thread::sleep_for(30ms);
-    reading_ = false;
-    reader_.join();
-    ::close(master_);
-    ::close(slave_);
+  // Types `keys` as a person at the terminal would; a benchmark cannot go on without them.
+  void typeOrAbort(std::string_view keys) {
+    if (!type(keys)) std::abort();
   }
-  int slave() const { return slave_; }
-  long long bytes() const { return bytes_; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::atomic<bool> reading_{true};
-  std::atomic<long long> bytes_{0};
-  std::thread reader_;
 };
 
 double threadCpuSeconds() {
@@ -87,16 +61,18 @@ void report(benchmark::State& state, const Phase& phase, const CountingTerminal&
 struct TerminalShow {
   TerminalShow(int columns, int rows, ColourDepth depth, std::chrono::nanoseconds countLength)
       : terminal(columns, rows),
+        screen(observers),
         numerics([] {
           return mg::TimeOfDay{12, 0, 0, 0};
         }),
         display(
             mg::openTerminalDisplayOn(screen, terminal.slave(), terminal.slave(), depth, whyNot)),
-        pacer(countLength, *display, screen.observers()),
-        show{screen, numerics, pacer, carry} {}
+        pacer(countLength, *display, observers),
+        show{observers, screen, numerics, pacer, carry} {}
   ~TerminalShow() { display->close(); }
 
   CountingTerminal terminal;
+  mg::Observers observers;
   mg::Screen screen;
   mg::Numerics numerics;
   std::string whyNot;
@@ -147,9 +123,10 @@ BENCHMARK(BM_TerminalAttractorShortPauses)
 void BM_TerminalHold(benchmark::State& state) {
   for (auto _ : state) {
     TerminalShow run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                     ColourDepth::TrueColour, 0ns);
-    mg::RosslerDemo(run.show);  // no waiting: the picture is drawn at once
-    run.pacer.setCountLength(kDefaultCountLength);
+                     ColourDepth::TrueColour, kDefaultCountLength);
+    run.pacer.startDemo(false);
+    mg::RosslerDemo(run.show);  // unseen: the picture is drawn at once
+    run.pacer.startDemo();
     run.pacer.Pause(100'000);  // the first frame shows it
     Phase phase;
     phase.bytesStart = run.terminal.bytes();
@@ -163,5 +140,25 @@ BENCHMARK(BM_TerminalHold)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+
+// The attractor frozen with P for 3 s in the middle of its points, then going on:
+// the CPU share and bytes while frozen (the show should block on the keyboard).
+void BM_TerminalFrozen(benchmark::State& state) {
+  for (auto _ : state) {
+    TerminalShow run(100, 30, ColourDepth::TrueColour, kDefaultCountLength);
+    run.pacer.Pause(100'000);  // the terminal is drawn
+    run.terminal.typeOrAbort("p");
+    std::thread resume([&] {
+      std::this_thread::sleep_for(3s);
+      run.terminal.typeOrAbort("p");
+    });
+    Phase phase;
+    phase.bytesStart = run.terminal.bytes();
+    run.pacer.Pause(100'000);  // frozen at its start, then 100 ms after the resume
+    report(state, phase, run.terminal);
+    resume.join();
+  }
+}
+BENCHMARK(BM_TerminalFrozen)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -78,22 +78,23 @@ void BM_WindowDefaultShow(benchmark::State& state) {
   const bool displayless =
       std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
   if (displayless) ::setenv("SDL_VIDEODRIVER", "dummy", 0);
-  const std::chrono::nanoseconds countLength{1000};
+  const std::chrono::nanoseconds countLength = kDefaultCountLength;
 
   for (auto _ : state) {
-    Screen screen;
+    Observers observers;
+    Screen screen(observers);
     Numerics numerics([] { return TimeOfDay{12, 0, 0, 0}; });
     std::string whyNot;
-    auto display = openWindowDisplay(screen, {}, whyNot);
+    auto display = openWindowDisplay(screen, {960, 720}, whyNot);
     if (!display) {
       state.SkipWithError(("no window: " + whyNot).c_str());
       return;
     }
     PhaseMeter meter;
-    screen.observers().add(&meter);
-    Pacer pacer(countLength, *display, screen.observers());
+    observers.add(&meter);
+    Pacer pacer(countLength, *display, observers);
     Carryover carry;
-    Show show{screen, numerics, pacer, carry};
+    Show show{observers, screen, numerics, pacer, carry};
 
     const double startWall = wallSeconds();
     const double startCpu = processCpuSeconds();

@@ -7,7 +7,30 @@
 
 namespace mg {
 
-void DrawAngleAndLines(Show& show) {
+void CirclePerpendicularDemo(Show& show) {
+  Screen& screen = show.screen;
+  Numerics& numerics = show.numerics;
+
+  screen.ClearScreen();
+  screen.SetMode(1);
+  screen.SetWorldWindow(-22, 15, 22, -15);
+  screen.ClearScreen();
+  numerics.Randomize(asDouble(Ext(numerics.Timer()) / 100.0f));
+
+  // The Single step 0.1 drifts the control: 200 passes, the last at 9.9000034, so
+  // x = 10 is never drawn.
+  for (Single x = -10; x <= 10; x = asSingle(Ext(x) + 0.1f)) {
+    Single Y = asSingle(Power(Ext(100.0f) - Power(x, 2.0f), 0.5f));
+    screen.PlotPoint(x, Y);
+    Y = asSingle(-Power(Ext(100.0f) - Power(x, 2.0f), 0.5f));
+    screen.PlotPoint(x, Y);
+  }
+
+  drawAngleAndLines(show);
+  show.Pause(10000000);
+}
+
+void drawAngleAndLines(Show& show) {
   Screen& screen = show.screen;
   // Nothing assigns the angle before this point, so it is still zero when it is handed
   // to Rnd: Rnd(0) returns the value the reseeding has just set, without advancing.
@@ -29,29 +52,6 @@ void DrawAngleAndLines(Show& show) {
         asSingle(-Ext(b) / Tan(an) + Ext(10.0) / Cos(Ext(1.570796325) - an));
     screen.PlotPoint(b, perpendicular);
   }
-}
-
-void CirclePerpendicularDemo(Show& show) {
-  Screen& screen = show.screen;
-  Numerics& numerics = show.numerics;
-
-  screen.ClearScreen();
-  screen.SetMode(1);
-  screen.SetWorldWindow(-22, 15, 22, -15);
-  screen.ClearScreen();
-  numerics.Randomize(asDouble(Ext(numerics.Timer()) / 100.0f));
-
-  // The Single step 0.1 drifts the control: 200 passes, the last at 9.9000034, so
-  // x = 10 is never drawn.
-  for (Single x = -10; x <= 10; x = asSingle(Ext(x) + 0.1f)) {
-    Single Y = asSingle(Power(Ext(100.0f) - Power(x, 2.0f), 0.5f));
-    screen.PlotPoint(x, Y);
-    Y = asSingle(-Power(Ext(100.0f) - Power(x, 2.0f), 0.5f));
-    screen.PlotPoint(x, Y);
-  }
-
-  DrawAngleAndLines(show);
-  show.Pause(10000000);
 }
 
 }  // namespace mg

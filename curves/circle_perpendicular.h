@@ -9,6 +9,6 @@
 
 namespace mg {
 
-void DrawAngleAndLines(Show& show);
+void drawAngleAndLines(Show& show);
 
 }  // namespace mg

@@ -25,63 +25,14 @@ std::array<Single, 1026> CurveY4{};
 std::array<Single, 1026> CurveX5{};
 std::array<Single, 1026> CurveY5{};
 
-// The element at a subscript rounded to the nearest integer; a subscript outside the
-// array throws rather than reading or writing past it.
+// Defined after the demonstration.
 template <std::size_t Size>
-Single& At(std::array<Single, Size>& array, Ext subscript) {
-  return array.at(static_cast<std::size_t>(RoundToInteger(subscript)));
-}
-
-// Builds iteration n into (toX, toY) from iteration n - 1 in (fromX, fromY), which has
-// `points` points, drawing each segment as soon as its end point is known.
-// `colourBefore(quarter, i)` gives the colour to set before segment i, if any;
-// `pauseAfter(quarter)` the pause after it, 0 for none.
+Single& at(std::array<Single, Size>& array, Ext subscript);
 template <std::size_t FromSize, std::size_t ToSize, class ColourRule, class PauseRule>
-void BuildAndDrawIteration(Show& show, std::array<Single, FromSize>& fromX,
+void buildAndDrawIteration(Show& show, std::array<Single, FromSize>& fromX,
                            std::array<Single, FromSize>& fromY, std::array<Single, ToSize>& toX,
                            std::array<Single, ToSize>& toY, Single points, ColourRule colourBefore,
-                           PauseRule pauseAfter) {
-  Screen& screen = show.screen;
-  for (int quarter = 1; quarter <= 4; ++quarter) {
-    // Quarter k fills i = 2 + (k - 1) P to 1 + k P from points 2 to 1 + P.
-    const Ext shift = Ext(quarter - 1) * points;
-    const Single first = asSingle(Ext(2.0f) + shift);
-    const Single last = asSingle(Ext(1.0f) + shift + points);
-    for (Single i = first; i <= last; i = asSingle(Ext(i) + 1.0f)) {
-      if (const std::optional<Ext> colour = colourBefore(quarter, i)) {
-        screen.SetColour(RoundToInteger(*colour));
-      }
-      const Single x = At(fromX, Ext(i) - shift);
-      const Single y = At(fromY, Ext(i) - shift);
-      Single& newX = At(toX, i);
-      Single& newY = At(toY, i);
-      switch (quarter) {
-        case 1:  // lower left, mirrored in the diagonal y = x
-          newX = asSingle(Ext(y) / 2.0f - 0.5f);
-          newY = asSingle(Ext(x) / 2.0f - 0.5f);
-          break;
-        case 2:  // upper left
-          newX = asSingle(Ext(x) / 2.0f - 0.5f);
-          newY = asSingle(Ext(y) / 2.0f + 0.5f);
-          break;
-        case 3:  // upper right
-          newX = asSingle(Ext(x) / 2.0f + 0.5f);
-          newY = asSingle(Ext(y) / 2.0f + 0.5f);
-          break;
-        default:  // lower right, mirrored in the diagonal y = -x
-          newX = asSingle(-Ext(y) / 2.0f + 0.5f);
-          newY = asSingle(-Ext(x) / 2.0f - 0.5f);
-          break;
-      }
-      toX[1] = toX[2];
-      toY[1] = toY[2];
-      screen.DrawLine(At(toX, Ext(i) - 1.0f), At(toY, Ext(i) - 1.0f), At(toX, i), At(toY, i));
-      if (const long count = pauseAfter(quarter); count > 0) {
-        show.carry.pauseCounter = show.Pause(count);
-      }
-    }
-  }
-}
+                           PauseRule pauseAfter);
 
 }  // namespace
 
@@ -110,8 +61,8 @@ void HilbertCurveDemo(Show& show) {
   screen.ClearScreen();
   for (Single i = 2; i <= 5; i = asSingle(Ext(i) + 1.0f)) {
     screen.SetColour(RoundToInteger(i));
-    screen.DrawLine(At(CurveX1, Ext(i) - 1.0f), At(CurveY1, Ext(i) - 1.0f), At(CurveX1, i),
-                    At(CurveY1, i));
+    screen.DrawLine(at(CurveX1, Ext(i) - 1.0f), at(CurveY1, Ext(i) - 1.0f), at(CurveX1, i),
+                    at(CurveY1, i));
     pauseCounter = show.Pause(300000);
   }
   pauseCounter = show.Pause(300000);
@@ -120,7 +71,7 @@ void HilbertCurveDemo(Show& show) {
   screen.ClearScreen();
   screen.PrintText("itration 2 to 17 by 4", Separator::NewLine);
   pauseCounter = show.Pause(300000);
-  BuildAndDrawIteration(
+  buildAndDrawIteration(
       show, CurveX1, CurveY1, CurveX2, CurveY2, 4,
       [](int quarter, Single i) -> std::optional<Ext> {
         switch (quarter) {
@@ -141,7 +92,7 @@ void HilbertCurveDemo(Show& show) {
   screen.ClearScreen();
   screen.PrintText("iteration 2 to 65 by 15", Separator::NewLine);
   pauseCounter = show.Pause(300000);
-  BuildAndDrawIteration(
+  buildAndDrawIteration(
       show, CurveX2, CurveY2, CurveX3, CurveY3, 16,
       [](int quarter, Single i) -> std::optional<Ext> {
         switch (quarter) {
@@ -167,16 +118,78 @@ void HilbertCurveDemo(Show& show) {
   screen.ClearScreen();
   screen.PrintText("iteration 2 to 257 by 63", Separator::NewLine);
   pauseCounter = show.Pause(300000);
-  BuildAndDrawIteration(show, CurveX3, CurveY3, CurveX4, CurveY4, 64, randomColour,
+  buildAndDrawIteration(show, CurveX3, CurveY3, CurveX4, CurveY4, 64, randomColour,
                         [](int quarter) { return quarter == 4 ? 20L : 0L; });
   pauseCounter = show.Pause(300000);
 
   screen.ClearScreen();
   screen.PrintText("iteration 2 to 1025 by 255", Separator::NewLine);
   pauseCounter = show.Pause(300000);
-  BuildAndDrawIteration(show, CurveX4, CurveY4, CurveX5, CurveY5, 256, randomColour,
+  buildAndDrawIteration(show, CurveX4, CurveY4, CurveX5, CurveY5, 256, randomColour,
                         [](int quarter) { return quarter == 4 ? 2000L : 0L; });
   pauseCounter = show.Pause(1000000);
 }
+
+namespace {
+
+// The element at a subscript rounded to the nearest integer; a subscript outside the
+// array throws rather than reading or writing past it.
+template <std::size_t Size>
+Single& at(std::array<Single, Size>& array, Ext subscript) {
+  return array.at(static_cast<std::size_t>(RoundToInteger(subscript)));
+}
+
+// Builds iteration n into (toX, toY) from iteration n - 1 in (fromX, fromY), which has
+// `points` points, drawing each segment as soon as its end point is known.
+// `colourBefore(quarter, i)` gives the colour to set before segment i, if any;
+// `pauseAfter(quarter)` the pause after it, 0 for none.
+template <std::size_t FromSize, std::size_t ToSize, class ColourRule, class PauseRule>
+void buildAndDrawIteration(Show& show, std::array<Single, FromSize>& fromX,
+                           std::array<Single, FromSize>& fromY, std::array<Single, ToSize>& toX,
+                           std::array<Single, ToSize>& toY, Single points, ColourRule colourBefore,
+                           PauseRule pauseAfter) {
+  Screen& screen = show.screen;
+  for (int quarter = 1; quarter <= 4; ++quarter) {
+    // Quarter k fills i = 2 + (k - 1) P to 1 + k P from points 2 to 1 + P.
+    const Ext shift = Ext(quarter - 1) * points;
+    const Single first = asSingle(Ext(2.0f) + shift);
+    const Single last = asSingle(Ext(1.0f) + shift + points);
+    for (Single i = first; i <= last; i = asSingle(Ext(i) + 1.0f)) {
+      if (const std::optional<Ext> colour = colourBefore(quarter, i)) {
+        screen.SetColour(RoundToInteger(*colour));
+      }
+      const Single x = at(fromX, Ext(i) - shift);
+      const Single y = at(fromY, Ext(i) - shift);
+      Single& newX = at(toX, i);
+      Single& newY = at(toY, i);
+      switch (quarter) {
+        case 1:  // lower left, mirrored in the diagonal y = x
+          newX = asSingle(Ext(y) / 2.0f - 0.5f);
+          newY = asSingle(Ext(x) / 2.0f - 0.5f);
+          break;
+        case 2:  // upper left
+          newX = asSingle(Ext(x) / 2.0f - 0.5f);
+          newY = asSingle(Ext(y) / 2.0f + 0.5f);
+          break;
+        case 3:  // upper right
+          newX = asSingle(Ext(x) / 2.0f + 0.5f);
+          newY = asSingle(Ext(y) / 2.0f + 0.5f);
+          break;
+        default:  // lower right, mirrored in the diagonal y = -x
+          newX = asSingle(-Ext(y) / 2.0f + 0.5f);
+          newY = asSingle(-Ext(x) / 2.0f - 0.5f);
+          break;
+      }
+      toX[1] = toX[2];
+      toY[1] = toY[2];
+      screen.DrawLine(at(toX, Ext(i) - 1.0f), at(toY, Ext(i) - 1.0f), at(toX, i), at(toY, i));
+      if (const long count = pauseAfter(quarter); count > 0) {
+        show.carry.pauseCounter = show.Pause(count);
+      }
+    }
+  }
+}
+
+}  // namespace
 
 }  // namespace mg

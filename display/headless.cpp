@@ -5,25 +5,35 @@
 
 #include <cerrno>
 #include <ctime>
+#include <iostream>
 #include <thread>
+
+#include "frame/stop_signals.h"
 
 namespace mg {
 
-void HeadlessDisplay::waitUntil(ShowClock::time_point deadline, Pacer& pacer) {
+UserRequest HeadlessDisplay::waitUntil(ShowClock::time_point deadline) {
   // Waits shorter than this are left to add up: the deadline carries over to the
   // next pause, so the show keeps time while thousands of tiny pauses cost one
   // sleep per millisecond instead of one each.
   constexpr auto kShortestSleep = std::chrono::milliseconds(1);
-  if (deadline - ShowClock::now() < kShortestSleep) return;
+  if (deadline - ShowClock::now() < kShortestSleep) return UserRequest::None;
   // steady_clock is CLOCK_MONOTONIC; an absolute sleep on it cannot drift, and a
   // stop signal interrupts it.
   const auto sinceEpoch = deadline.time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
   const timespec until{static_cast<time_t>(seconds.count()),
                        static_cast<long>((sinceEpoch - seconds).count())};
-  while (!pacer.pauseEnding() &&
+  while (pendingStopSignal() == 0 &&
          clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
+  return UserRequest::None;
+}
+
+void HeadlessDisplay::showStatus(const ShowStatus& status) {
+  if (bringsNewCountLength(shown_, status))
+    std::cerr << "mathgallery: " << countLengthLine(*status.newCountLength) << "\n";
+  shown_ = status;
 }
 
 void HeadlessDisplay::showFault(bool prompt) {

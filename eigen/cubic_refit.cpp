@@ -5,43 +5,11 @@
 namespace mg {
 namespace {
 
-// The minor of N without row `row` and column `column`, rows and columns keeping
-// their order.
-Matrix3 MinorOf(const Matrix4& n, int row, int column) {
-  Double e[3][3];
-  for (int i = 0, r = 1; r <= 4; ++r) {
-    if (r == row) continue;
-    for (int j = 0, c = 1; c <= 4; ++c) {
-      if (c == column) continue;
-      e[i][j++] = n[r][c];
-    }
-    ++i;
-  }
-  return Matrix3{e[0][0], e[0][1], e[0][2], e[1][0], e[1][1], e[1][2], e[2][0], e[2][1], e[2][2]};
-}
-
-Double MinorValueOf(const Matrix4& n, int row, int column) {
-  return MinorValue(MinorOf(n, row, column));
-}
-
-// Sum over k = 1..5 of xk^m * yk, or of xk^m alone; left to right.
-Ext PowerSum(const std::array<Double, 6>& x, Double m) {
-  return Power(x[1], m) + Power(x[2], m) + Power(x[3], m) + Power(x[4], m) + Power(x[5], m);
-}
-
-Ext WeightedSum(const std::array<Double, 6>& x, Double m, const std::array<Double, 6>& y) {
-  return Power(x[1], m) * y[1] + Power(x[2], m) * y[2] + Power(x[3], m) * y[3] +
-         Power(x[4], m) * y[4] + Power(x[5], m) * y[5];
-}
+Double minorValueOf(const Matrix4& n, int row, int column);
+Ext powerSum(const std::array<Double, 6>& x, Double m);
+Ext weightedSum(const std::array<Double, 6>& x, Double m, const std::array<Double, 6>& y);
 
 }  // namespace
-
-Double MinorValue(const Matrix3& m) {
-  const Double t1 = asDouble((Ext(m.m22) * m.m33 - Ext(m.m32) * m.m23) * m.m11);
-  const Double t2 = asDouble((Ext(m.m12) * m.m33 - Ext(m.m32) * m.m13) * m.m21);
-  const Double t3 = asDouble((Ext(m.m12) * m.m23 - Ext(m.m22) * m.m13) * m.m31);
-  return asDouble(Ext(t1) - t2 + t3);
-}
 
 CubicFit CubicRefit(const std::array<Double, 6>& y) {
   CubicFit fit;
@@ -50,38 +18,38 @@ CubicFit CubicRefit(const std::array<Double, 6>& y) {
 
   auto& S = fit.S;
   S[1] = asDouble(Ext(x[1]) + x[2] + x[3] + x[4] + x[5]);
-  for (int m = 2; m <= 6; ++m) S[m] = asDouble(PowerSum(x, m));
+  for (int m = 2; m <= 6; ++m) S[m] = asDouble(powerSum(x, m));
 
   auto& N = fit.N;
   for (int r = 1; r <= 4; ++r)
-    for (int c = 1; c <= 4; ++c) N[r][c] = (r + c == 2) ? 5.0 : S[r + c - 2];
+    for (int c = 1; c <= 4; ++c) N(r, c) = (r + c == 2) ? 5.0 : S[r + c - 2];
 
   auto& b = fit.b;
   b[1] = asDouble(Ext(y[1]) + y[2] + y[3] + y[4] + y[5]);
   b[2] = asDouble(Ext(x[1]) * y[1] + Ext(x[2]) * y[2] + Ext(x[3]) * y[3] + Ext(x[4]) * y[4] +
                   Ext(x[5]) * y[5]);
-  b[3] = asDouble(WeightedSum(x, 2.0, y));
-  b[4] = asDouble(WeightedSum(x, 3.0, y));
+  b[3] = asDouble(weightedSum(x, 2.0, y));
+  b[4] = asDouble(weightedSum(x, 3.0, y));
 
   // Expansion along the first column, each product stored before the sum.
-  const Double p1 = asDouble(Ext(N[1][1]) * MinorValueOf(N, 1, 1));
-  const Double p2 = asDouble(Ext(N[2][1]) * MinorValueOf(N, 2, 1));
-  const Double p3 = asDouble(Ext(N[3][1]) * MinorValueOf(N, 3, 1));
-  const Double p4 = asDouble(Ext(N[4][1]) * MinorValueOf(N, 4, 1));
+  const Double p1 = asDouble(Ext(N(1, 1)) * minorValueOf(N, 1, 1));
+  const Double p2 = asDouble(Ext(N(2, 1)) * minorValueOf(N, 2, 1));
+  const Double p3 = asDouble(Ext(N(3, 1)) * minorValueOf(N, 3, 1));
+  const Double p4 = asDouble(Ext(N(4, 1)) * minorValueOf(N, 4, 1));
   fit.D = asDouble((Ext(p1) - p2) + (Ext(p3) - p4));
 
   for (int i = 1; i <= 4; ++i) {
     for (int j = 1; j <= 4; ++j) {
-      const Double minor = MinorValueOf(N, j, i);
+      const Double minor = minorValueOf(N, j, i);
       const Ext signedMinor = (i + j) % 2 == 0 ? Ext(minor) : -Ext(minor);
-      fit.G[i][j] = asDouble(signedMinor / fit.D);
+      fit.G(i, j) = asDouble(signedMinor / fit.D);
     }
   }
 
   const auto& G = fit.G;
   auto coefficient = [&](int i) {
-    return asDouble(Ext(G[i][1]) * b[1] + Ext(G[i][2]) * b[2] + Ext(G[i][3]) * b[3] +
-                    Ext(G[i][4]) * b[4]);
+    return asDouble(Ext(G(i, 1)) * b[1] + Ext(G(i, 2)) * b[2] + Ext(G(i, 3)) * b[3] +
+                    Ext(G(i, 4)) * b[4]);
   };
   fit.c0 = coefficient(1);
   fit.c1 = coefficient(2);
@@ -89,5 +57,31 @@ CubicFit CubicRefit(const std::array<Double, 6>& y) {
   fit.c3 = coefficient(4);
   return fit;
 }
+
+Double MinorValue(const Matrix3& m) {
+  const Double t1 = asDouble((Ext(m(2, 2)) * m(3, 3) - Ext(m(3, 2)) * m(2, 3)) * m(1, 1));
+  const Double t2 = asDouble((Ext(m(1, 2)) * m(3, 3) - Ext(m(3, 2)) * m(1, 3)) * m(2, 1));
+  const Double t3 = asDouble((Ext(m(1, 2)) * m(2, 3) - Ext(m(2, 2)) * m(1, 3)) * m(3, 1));
+  return asDouble(Ext(t1) - t2 + t3);
+}
+
+namespace {
+
+// The value of the minor of N without row `row` and column `column`.
+Double minorValueOf(const Matrix4& n, int row, int column) {
+  return MinorValue(WithoutRowAndColumn(n, row, column));
+}
+
+// Sum over k = 1..5 of xk^m * yk, or of xk^m alone; left to right.
+Ext powerSum(const std::array<Double, 6>& x, Double m) {
+  return Power(x[1], m) + Power(x[2], m) + Power(x[3], m) + Power(x[4], m) + Power(x[5], m);
+}
+
+Ext weightedSum(const std::array<Double, 6>& x, Double m, const std::array<Double, 6>& y) {
+  return Power(x[1], m) * y[1] + Power(x[2], m) * y[2] + Power(x[3], m) * y[3] +
+         Power(x[4], m) * y[4] + Power(x[5], m) * y[5];
+}
+
+}  // namespace
 
 }  // namespace mg

@@ -4,13 +4,10 @@
 
 #include <array>
 
-#include "eigen/det3.h"
 #include "frame/arith.h"
+#include "frame/matrix.h"
 
 namespace mg {
-
-// Rows and columns 1 to 4; row 0 and column 0 unused.
-using Matrix4 = std::array<std::array<Double, 5>, 5>;
 
 struct CubicFit {
   std::array<Double, 6> x{};              // x[1..5] = 5, 10, 15, 20, 25
@@ -22,8 +19,10 @@ struct CubicFit {
   Double c0 = 0, c1 = 0, c2 = 0, c3 = 0;  // c3*x^3 + c2*x^2 + c1*x + c0
 };
 
-// The value of a 3 x 3 minor, expanded along its first column. This order differs
-// from Det3's and gives other last digits; the refit keeps to it.
+// The value of a 3 x 3 minor of N, expanded along its first column:
+// t1 = (m22*m33 - m32*m23)*m11, t2 = (m12*m33 - m32*m13)*m21 and
+// t3 = (m12*m23 - m22*m13)*m31, each stored as a Double, then (t1 - t2) + t3. This
+// order differs from Det3's and gives other last digits; the refit keeps to it.
 Double MinorValue(const Matrix3& m);
 
 // y[1..5] are the samples at x = 5, 10, 15, 20, 25 (y[0] unused).

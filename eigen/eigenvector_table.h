@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "eigen/det3.h"
 #include "frame/arith.h"
+#include "frame/matrix.h"
 
 namespace mg {
 
@@ -23,6 +23,6 @@ struct EigenvectorTable {
 // Appends c times the third column of the inverse of B = A - lambda*I + c*e3*e3'
 // to the table: the eigenvector of lambda scaled so that its third entry is 1. A
 // singular B raises "Division by zero".
-void AppendEigenvector(EigenvectorTable& table, const Matrix3& a, Double lambda);
+void appendEigenvector(EigenvectorTable& table, const Matrix3& a, Double lambda);
 
 }  // namespace mg

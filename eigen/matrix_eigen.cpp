@@ -6,45 +6,9 @@
 
 namespace mg {
 
-Matrix3 DrawMatrix(Numerics& numerics) {
-  auto draw = [&] { return asDouble(Ext(numerics.Rnd()) * 10.0f); };
-  Matrix3 a;
-  a.m11 = draw();
-  a.m21 = draw();
-  a.m31 = draw();
-  a.m12 = draw();
-  a.m22 = draw();
-  a.m32 = draw();
-  a.m13 = draw();
-  a.m23 = draw();
-  a.m33 = draw();
-  return a;
-}
-
-EigenvectorTable EigenvectorsOf(const Matrix3& a, const QrResult& eigenvalues) {
-  EigenvectorTable table;
-  AppendEigenvector(table, a, eigenvalues.lambda1);
-  AppendEigenvector(table, a, eigenvalues.lambda2);
-  AppendEigenvector(table, a, eigenvalues.lambda3);
-  return table;
-}
-
-std::array<Double, 6> SampleCharPoly(const Matrix3& a) {
-  std::array<Double, 6> y{};
-  for (Double x = 5; x <= 25.0; x = asDouble(Ext(x) + 5.0)) {
-    const Double p = CharPoly(a, x);
-    y[RoundToInteger(Ext(x) / 5.0)] = p;
-  }
-  return y;
-}
-
 namespace {
 
-void PrintRow(Screen& screen, Double first, Double second, Double third) {
-  screen.PrintNumber(first, Separator::Zone);
-  screen.PrintNumber(second, Separator::Zone);
-  screen.PrintNumber(third, Separator::NewLine);
-}
+void printRow(Screen& screen, Double first, Double second, Double third);
 
 }  // namespace
 
@@ -71,24 +35,24 @@ void MatrixEigenDemo(Show& show) {
   screen.SetMode(2);
   screen.SetMode(0);
   screen.PrintText("matrix is", Separator::NewLine);
-  const Matrix3 a = DrawMatrix(numerics);
-  PrintRow(screen, a.m11, a.m12, a.m13);
-  PrintRow(screen, a.m21, a.m22, a.m23);
-  PrintRow(screen, a.m31, a.m32, a.m33);
+  const Matrix3 a = drawMatrix(numerics);
+  printRow(screen, a(1, 1), a(1, 2), a(1, 3));
+  printRow(screen, a(2, 1), a(2, 2), a(2, 3));
+  printRow(screen, a(3, 1), a(3, 2), a(3, 3));
   show.Pause(100000);
 
   const QrResult eigenvalues = QrIteration(a);
   screen.PrintText("eigenvalues are", Separator::NewLine);
-  PrintRow(screen, eigenvalues.lambda1, eigenvalues.lambda2, eigenvalues.lambda3);
+  printRow(screen, eigenvalues.lambda1, eigenvalues.lambda2, eigenvalues.lambda3);
   show.Pause(2000000);
 
   screen.PrintText("eigenvectors are", Separator::NewLine);
-  const EigenvectorTable table = EigenvectorsOf(a, eigenvalues);
+  const EigenvectorTable table = eigenvectorsOf(a, eigenvalues);
   const auto& t = table.t;
   screen.PrintText("EIGENVECTORS BY COLUMN AND EIGENVALUE", Separator::NewLine);
-  PrintRow(screen, t[1], t[4], t[7]);
-  PrintRow(screen, t[2], t[5], t[8]);
-  PrintRow(screen, t[3], t[6], t[9]);
+  printRow(screen, t[1], t[4], t[7]);
+  printRow(screen, t[2], t[5], t[8]);
+  printRow(screen, t[3], t[6], t[9]);
   show.Pause(5000000);
 
   // The characteristic polynomial over x from -25 to just below 25.
@@ -106,7 +70,7 @@ void MatrixEigenDemo(Show& show) {
   show.Pause(1000);
 
   // The cubic refitted from five samples, drawn over the first curve in random colours.
-  const CubicFit fit = CubicRefit(SampleCharPoly(a));
+  const CubicFit fit = CubicRefit(sampleCharPoly(a));
   for (Double u = -25; u <= 25.0; u = asDouble(Ext(u) + 0.05000000074505806)) {
     const Single r = numerics.Rnd();
     screen.SetColour(RoundToInteger(Ext(r) * 10.0f));
@@ -124,9 +88,51 @@ void MatrixEigenDemo(Show& show) {
   screen.PrintText("x+", Separator::Semicolon);
   screen.PrintNumber(fit.c0, Separator::NewLine);
   screen.PrintText("again", Separator::Zone);
-  for (Double entry : {a.m11, a.m12, a.m13, a.m21, a.m22, a.m23, a.m31, a.m32})
+  for (Double entry : {a(1, 1), a(1, 2), a(1, 3), a(2, 1), a(2, 2), a(2, 3), a(3, 1), a(3, 2)})
     screen.PrintNumber(entry, Separator::Zone);
-  screen.PrintNumber(a.m33, Separator::NewLine);
+  screen.PrintNumber(a(3, 3), Separator::NewLine);
 }
+
+Matrix3 drawMatrix(Numerics& numerics) {
+  auto draw = [&] { return asDouble(Ext(numerics.Rnd()) * 10.0f); };
+  Matrix3 a;
+  a(1, 1) = draw();
+  a(2, 1) = draw();
+  a(3, 1) = draw();
+  a(1, 2) = draw();
+  a(2, 2) = draw();
+  a(3, 2) = draw();
+  a(1, 3) = draw();
+  a(2, 3) = draw();
+  a(3, 3) = draw();
+  return a;
+}
+
+EigenvectorTable eigenvectorsOf(const Matrix3& a, const QrResult& eigenvalues) {
+  EigenvectorTable table;
+  appendEigenvector(table, a, eigenvalues.lambda1);
+  appendEigenvector(table, a, eigenvalues.lambda2);
+  appendEigenvector(table, a, eigenvalues.lambda3);
+  return table;
+}
+
+std::array<Double, 6> sampleCharPoly(const Matrix3& a) {
+  std::array<Double, 6> y{};
+  for (Double x = 5; x <= 25.0; x = asDouble(Ext(x) + 5.0)) {
+    const Double p = CharPoly(a, x);
+    y[RoundToInteger(Ext(x) / 5.0)] = p;
+  }
+  return y;
+}
+
+namespace {
+
+void printRow(Screen& screen, Double first, Double second, Double third) {
+  screen.PrintNumber(first, Separator::Zone);
+  screen.PrintNumber(second, Separator::Zone);
+  screen.PrintNumber(third, Separator::NewLine);
+}
+
+}  // namespace
 
 }  // namespace mg

@@ -13,13 +13,13 @@ namespace mg {
 
 // Nine values of Rnd, each times the Single 10, filling A column by column:
 // a11, a21, a31, a12, ... a33.
-Matrix3 DrawMatrix(Numerics& numerics);
+Matrix3 drawMatrix(Numerics& numerics);
 
 // The eigenvectors of lambda1, lambda2 and lambda3, in that order.
-EigenvectorTable EigenvectorsOf(const Matrix3& a, const QrResult& eigenvalues);
+EigenvectorTable eigenvectorsOf(const Matrix3& a, const QrResult& eigenvalues);
 
 // y[k] = CharPoly at x = 5k for k = 1 to 5, by a Double loop from 5 to 25 in steps
 // of 5 with k = RoundToInteger(x / 5).
-std::array<Double, 6> SampleCharPoly(const Matrix3& a);
+std::array<Double, 6> sampleCharPoly(const Matrix3& a);
 
 }  // namespace mg

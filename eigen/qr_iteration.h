@@ -1,8 +1,8 @@
 // The eigenvalues of a 3 x 3 matrix by a shifted QR-type iteration.
 #pragma once
 
-#include "eigen/det3.h"
 #include "frame/arith.h"
+#include "frame/matrix.h"
 
 namespace mg {
 

@@ -1,5 +1,7 @@
 #include "fit/det4.h"
 
+#include <array>
+
 namespace mg {
 namespace {
 
@@ -10,18 +12,7 @@ struct OtherRows {
   int s;
 };
 
-OtherRows otherRows(int r) {
-  switch (r) {
-    case 1:
-      return {2, 3, 4};
-    case 2:
-      return {1, 3, 4};
-    case 3:
-      return {1, 2, 4};
-    default:
-      return {1, 2, 3};
-  }
-}
+OtherRows otherRows(int r);
 
 }  // namespace
 
@@ -40,5 +31,22 @@ Double Det4(const Matrix4& B) {
   }
   return asDouble((Ext(E[1]) - E[2]) + (Ext(E[3]) - E[4]));
 }
+
+namespace {
+
+OtherRows otherRows(int r) {
+  switch (r) {
+    case 1:
+      return {2, 3, 4};
+    case 2:
+      return {1, 3, 4};
+    case 3:
+      return {1, 2, 4};
+    default:
+      return {1, 2, 3};
+  }
+}
+
+}  // namespace
 
 }  // namespace mg

@@ -3,6 +3,34 @@
 #include "frame/demos.h"
 
 namespace mg {
+
+void FivePointFitDemo(Show& show) {
+  using namespace fivepoint;
+  Screen& screen = show.screen;
+  Numerics& numerics = show.numerics;
+
+  screen.ClearScreen();
+  screen.SetMode(1);
+  screen.SetWorldWindow(-10, 10, 10, -10);
+  screen.ClearScreen();
+
+  // Five random points at x = 1 to 5.
+  numerics.Randomize(asDouble(Ext(numerics.Timer()) / 100.0f));
+  const Ordinates y = drawOrdinates(numerics);
+  printOrdinates(screen, y);
+  drawAxesAndPoints(screen, y);
+  show.Pause(1000000);
+
+  // The polynomial of degree 4 through them, from the normal equations.
+  const FitCoefficients a = solveFit(y);
+
+  // Its curve over the points, and its equation.
+  plotFittedCurve(screen, a);
+  screen.PrintText("Equation of line fitting these five plots is", Separator::NewLine);
+  printEquation(screen, a);
+  show.Pause(2000000);
+}
+
 namespace fivepoint {
 namespace {
 
@@ -12,18 +40,6 @@ constexpr Double x2 = 2.0;
 constexpr Double x3 = 3.0;
 constexpr Double x4 = 4.0;
 constexpr Double x5 = 5.0;
-
-// Fills MinorBuffer with FitMatrix less row r and column c, the remaining rows and
-// columns keeping their order.
-void fillMinor(Matrix4& MinorBuffer, const Matrix5& FitMatrix, int r, int c) {
-  for (int i = 1; i <= 4; ++i) {
-    const int rowOfA = i < r ? i : i + 1;
-    for (int j = 1; j <= 4; ++j) {
-      const int columnOfA = j < c ? j : j + 1;
-      MinorBuffer(i, j) = FitMatrix(rowOfA, columnOfA);
-    }
-  }
-}
 
 // One entry of adj(A) b / D, from the cofactors of column c: each term is a
 // cofactor times its right-hand side divided by D, and the five terms are added
@@ -101,7 +117,7 @@ Cofactors cofactorsOf(const Matrix5& FitMatrix) {
   const Matrix5& A = FitMatrix;
   Matrix4 MinorBuffer;
   const auto minor = [&](int r, int c) {
-    fillMinor(MinorBuffer, A, r, c);
+    MinorBuffer = WithoutRowAndColumn(A, r, c);
     return Det4(MinorBuffer);
   };
 
@@ -182,32 +198,4 @@ void printEquation(Screen& screen, const FitCoefficients& a) {
 }
 
 }  // namespace fivepoint
-
-void FivePointFitDemo(Show& show) {
-  using namespace fivepoint;
-  Screen& screen = show.screen;
-  Numerics& numerics = show.numerics;
-
-  screen.ClearScreen();
-  screen.SetMode(1);
-  screen.SetWorldWindow(-10, 10, 10, -10);
-  screen.ClearScreen();
-
-  // Five random points at x = 1 to 5.
-  numerics.Randomize(asDouble(Ext(numerics.Timer()) / 100.0f));
-  const Ordinates y = drawOrdinates(numerics);
-  printOrdinates(screen, y);
-  drawAxesAndPoints(screen, y);
-  show.Pause(1000000);
-
-  // The polynomial of degree 4 through them, from the normal equations.
-  const FitCoefficients a = solveFit(y);
-
-  // Its curve over the points, and its equation.
-  plotFittedCurve(screen, a);
-  screen.PrintText("Equation of line fitting these five plots is", Separator::NewLine);
-  printEquation(screen, a);
-  show.Pause(2000000);
-}
-
 }  // namespace mg

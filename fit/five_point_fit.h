@@ -7,6 +7,7 @@
 
 #include "fit/det4.h"
 #include "frame/arith.h"
+#include "frame/matrix.h"
 #include "frame/numerics.h"
 #include "frame/screen.h"
 

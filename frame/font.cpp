@@ -1,11 +1,11 @@
 // The program's 8 x 8 font for printable ASCII, drawn here as it looks on the
 // screen: eight rows of eight pixels per glyph, '#' lit and '.' dark. Capitals and
 // digits stand on rows 0 to 6; row 7 holds descenders.
+#include "frame/font.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-#include "frame/screen.h"
 
 namespace mg {
 

@@ -3,150 +3,23 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
-#include <cstdio>
+#include <cmath>
 #include <ctime>
+
+#include "frame/trig.h"
 
 namespace mg {
 
-Ext Sin(Ext radians) { return Ext(sinl(radians.value())); }
-Ext Cos(Ext radians) { return Ext(cosl(radians.value())); }
-Ext Tan(Ext radians) { return Ext(tanl(radians.value())); }
-
-namespace {
-
-// base^n for a whole n, taken in quadruple precision and rounded once to extended:
-// the nearest extended value to the exact power, but for cases far rarer than any
-// the show can meet.
-Extended wholePower(Extended base, long n) {
-  __float128 result = 1;
-  const __float128 factor = base;
-  for (long i = 0; i < (n < 0 ? -n : n); ++i) result *= factor;
-  if (n < 0) result = 1 / result;
-  return static_cast<Extended>(result);
-}
-
-}  // namespace
-
-Ext Power(Ext base, Ext exponent) {
-  const Extended b = base.value();
-  const Extended e = exponent.value();
-  if (e == 0) return Ext(1);
-  if (b == 0) {
-    if (e < 0) raiseFault(kIllegalFunctionCall);
-    return Ext(0);
-  }
-  const bool whole = nearbyintl(e) == e;
-  if (b < 0 && !whole) raiseFault(kIllegalFunctionCall);
-  // Each result is the nearest extended value to the exact power: the square root
-  // for the exponent 0.5, an exact product for small whole exponents (a negative
-  // base gets its sign by the parity), the library's power otherwise.
-  Extended result;
-  if (e == 0.5L) {
-    result = sqrtl(b);
-  } else if (whole && fabsl(e) <= 64) {
-    result = wholePower(b, static_cast<long>(e));
-  } else {
-    result = powl(b, e);
-  }
-  if (std::isinf(result)) raiseFault(kOverflow);
-  return Ext(result);
-}
+Ext Sin(Ext radians) { return Ext::fromBits(sineBits(radians.bits())); }
+Ext Cos(Ext radians) { return Ext::fromBits(cosineBits(radians.bits())); }
+Ext Tan(Ext radians) { return Ext::fromBits(tangentBits(radians.bits())); }
 
 int RoundToInteger(Ext value) {
-  const Extended v = value.value();
   // Compare before converting: a value outside the 16-bit range (or no number at
   // all) must never reach the integer conversion.
-  if (!(v >= -32768.5L && v < 32767.5L)) raiseFault(kOverflow);
-  return static_cast<int>(nearbyintl(v));
+  if (!(value >= -32768.5 && value < 32767.5)) raiseFault(kOverflow);
+  return static_cast<int>(roundToIntegral(value).toInt64());
 }
-
-// ---------------------------------------------------------------------------
-// Number text
-
-namespace {
-
-// The significant digits of |v| and its decimal exponent.
-struct Digits {
-  std::string digits;  // without leading or trailing zeros; empty for zero
-  int point = 0;       // |v| = d1.d2d3... x 10^point
-};
-
-// |v| to 16 significant digits, correctly rounded from its exact value. printf's %e
-// conversion is exact in this C library, so it gives those digits directly.
-Digits sixteenDigits(Double magnitude) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.15e", magnitude);
-  // buffer: d.ddddddddddddddde[+-]XX
-  Digits d;
-  d.digits.push_back(buffer[0]);
-  d.digits.append(buffer + 2, 15);
-  const char* exponent = buffer + 18;  // after "e"
-  d.point = std::atoi(exponent);       // |v| = d.ddd... x 10^point
-  return d;
-}
-
-// Cuts 16 digits to `precision`, the first dropped digit of 5 or more raising the last
-// kept one, then drops trailing zeros.
-void cutTo(Digits& d, int precision) {
-  const bool roundUp = d.digits[precision] >= '5';
-  d.digits.resize(precision);
-  if (roundUp) {
-    int i = precision - 1;
-    while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
-    if (i >= 0) {
-      ++d.digits[i];
-    } else {
-      d.digits.insert(d.digits.begin(), '1');
-      d.digits.pop_back();
-      ++d.point;
-    }
-  }
-  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-}
-
-std::string formatNumber(Double value, int precision, char exponentLetter) {
-  std::string text = value < 0 ? "-" : " ";
-  const Double magnitude = value < 0 ? -value : value;
-  if (magnitude == 0) return text + "0";
-
-  Digits d = sixteenDigits(magnitude);
-  cutTo(d, precision);
-  const int n = static_cast<int>(d.digits.size());
-  const int e = d.point - (n - 1);  // |v| = D x 10^e with D the n kept digits
-
-  if (std::abs(e) <= precision && e + n <= precision) {
-    const int pointAfter = e + n;  // digits before the decimal point
-    if (pointAfter <= 0) {
-      text += '.';
-      text.append(-pointAfter, '0');
-      text += d.digits;
-    } else if (e >= 0) {
-      text += d.digits;
-      text.append(e, '0');
-    } else {
-      text.append(d.digits, 0, pointAfter);
-      text += '.';
-      text.append(d.digits, pointAfter);
-    }
-    return text;
-  }
-
-  text += d.digits[0];
-  if (n > 1) {
-    text += '.';
-    text.append(d.digits, 1);
-  }
-  const int exponent = e + n - 1;
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%c%c%02d", exponentLetter, exponent < 0 ? '-' : '+',
-                std::abs(exponent));
-  return text + buffer;
-}
-
-}  // namespace
-
-std::string NumberText(Single value) { return formatNumber(value, 7, 'E'); }
-std::string NumberText(Double value) { return formatNumber(value, 16, 'D'); }
 
 // ---------------------------------------------------------------------------
 // Random generator and clock
@@ -165,14 +38,14 @@ Single Numerics::Rnd() {
 Single Numerics::Rnd(Single a) {
   if (a == 0) return current();
   if (a < 0) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(a);
+    const std::uint32_t bits = ext_detail::bitCast<std::uint32_t>(a);
     seed_ = ((bits & 0xFFFFFFu) + (bits >> 24)) & 0xFFFFFFu;
   }
   return Rnd();
 }
 
 void Numerics::Randomize(Double d) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+  const std::uint64_t bits = ext_detail::bitCast<std::uint64_t>(d);
   const std::uint32_t mixed = static_cast<std::uint32_t>(((bits >> 48) ^ (bits >> 32)) & 0xFFFFu);
   seed_ = (mixed << 8) | (seed_ & 0xFFu);
 }
@@ -184,8 +57,8 @@ Single secondsSinceMidnight(const TimeOfDay& t) {
   // The nearest Single to hundredths / 100: start from the rounded quotient and
   // settle between it and its neighbours by exact comparison (f x 100 is exact in
   // extended precision, since f has 24 significant bits).
-  Single best = static_cast<Single>(static_cast<Extended>(hundredths) / 100);
-  auto distance = [&](Single f) { return fabsl(static_cast<Extended>(f) * 100 - hundredths); };
+  Single best = asSingle(Ext(hundredths) / 100);
+  auto distance = [&](Single f) { return Abs(Ext(f) * 100 - hundredths); };
   for (Single candidate : {std::nextafter(best, -1e9f), std::nextafter(best, 1e9f)}) {
     if (distance(candidate) < distance(best)) best = candidate;
   }

@@ -51,8 +51,8 @@ class ShowObserver {
   virtual void faulted(std::string_view /*message*/) {}
 };
 
-// The listeners of one show. The screen owns it; the pacer and the sequence notify
-// through it too.
+// The listeners of one show. Whoever sets up the show keeps it, and hands it to the
+// screen, the pacer and the `Show`: each reports its own events to it.
 class Observers {
  public:
   void add(ShowObserver* observer) { list_.push_back(observer); }

@@ -1,71 +1,70 @@
 // Pause: the show's only notion of time. A pause of N counts lasts N times the
 // count length; the deadline carries over from pause to pause, so a long run of
-// short pauses does not drift.
+// short pauses does not drift. The pacer also carries out what the user asks for
+// while the show waits (see frame/user_request.h): the display only reports it.
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
 #include "frame/arith.h"
+#include "frame/display.h"
 #include "frame/observer.h"
 
 namespace mg {
 
-using ShowClock = std::chrono::steady_clock;
-
-class Pacer;
-
-// Shows the screen while the show waits. The headless display just sleeps; a window
-// presents the screen it was opened on and handles its events until the deadline.
-class Display {
- public:
-  virtual ~Display() = default;
-
-  // Wait until `deadline`, keeping the display alive. May return early when the
-  // user asks to end the pause, skip the demonstration or quit (through `pacer`).
-  virtual void waitUntil(ShowClock::time_point deadline, Pacer& pacer) = 0;
-  // A fault was printed on the screen: show it. When `prompt` is set, the screen
-  // also asks for a key, and this waits for one.
-  virtual void showFault(bool prompt) = 0;
-  // The show is over: return the display to how it was before the program started.
-  virtual void close() {}
-};
+// The length of one pause count when the command line does not choose one.
+inline constexpr std::chrono::nanoseconds kDefaultCountLength{1000};
 
 // Thrown out of a pause when the user asks to end the program.
 struct QuitRequested {};
 
+// Where the pacer reads the time: the steady clock, or a made-up one in tests.
+using ClockSource = std::function<ShowClock::time_point()>;
+
 class Pacer {
  public:
-  Pacer(std::chrono::nanoseconds countLength, Display& display, const Observers& observers);
+  Pacer(std::chrono::nanoseconds countLength, Display& display, const Observers& observers,
+        ClockSource clock = ShowClock::now);
 
   // Counts from 1 to `count`; returns the counter's last value, count + 1, which a
-  // demonstration may leave behind for a later one.
+  // demonstration may leave behind for a later one. Waits out the pause on the
+  // display, applying what the user asks for meanwhile: Space ends it, N skips the
+  // rest of the demonstration, P freezes it until P again (the deadline moves on by
+  // the time frozen), + and - change the count length from the next pause on, Q
+  // throws QuitRequested. A pending stop signal throws StopSignalReceived.
   Single Pause(long count);
 
-  // A new demonstration begins: stop skipping and time its pauses from now.
-  void startDemo();
+  // A new demonstration begins and is timed from now when the one before was
+  // skipped. One that is not `shown` runs without waiting, as after N.
+  void startDemo(bool shown = true);
 
-  // Requests a display may make while it waits.
-  void endCurrentPause() { endPause_ = true; }
-  void skipToNextDemo() { skipping_ = true; }
-  void quit() { quit_ = true; }
-  // True when the wait under way should end now.
-  bool pauseEnding() const;
   bool skipping() const { return skipping_; }
-
+  bool frozen() const { return status_.frozen; }
   std::chrono::nanoseconds countLength() const { return countLength_; }
-  void setCountLength(std::chrono::nanoseconds length);
 
  private:
-  void checkRequests() const;
+  void waitOut();
+  // Applies one request; true when the pause under way ends with it.
+  bool apply(UserRequest request);
+  void freeze();
+  void goOn();
+  void changePace(UserRequest request);
+  void dropNoticeIfDue(ShowClock::time_point now);
+  void publish(const ShowStatus& status);
+  void checkStop() const;
 
   std::chrono::nanoseconds countLength_;
   Display& display_;
   const Observers& observers_;
+  ClockSource clock_;
   ShowClock::time_point deadline_;
   bool deadlineStarted_ = false;
-  bool endPause_ = false;
   bool skipping_ = false;
-  bool quit_ = false;
+  ShowStatus status_;
+  ShowClock::time_point frozenAt_;
+  std::optional<ShowClock::time_point> noticeUntil_;  // when the new count length stops showing
 };
 
 }  // namespace mg

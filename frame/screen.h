@@ -3,14 +3,15 @@
 // nothing of windows or terminals; displays read it to show it.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "frame/arith.h"
 #include "frame/observer.h"
+#include "frame/raster.h"
 
 namespace mg {
 
@@ -39,13 +40,16 @@ inline constexpr int kTextAreaRows = 24;
 inline constexpr int kCellSize = 8;
 inline constexpr int kZoneWidth = 14;
 
-// The 8 x 8 glyph of a printable ASCII character: eight rows, bit 7 the leftmost
-// pixel. Characters outside 32..126 show as a blank cell.
-const std::array<std::uint8_t, 8>& glyph(char c);
-
 class Screen {
  public:
-  Screen();  // mode 0 with 80 columns, empty and black
+  // Mode 0 with 80 columns, empty and black; reports every operation to
+  // `observers`, the show's listeners, which must outlive it.
+  explicit Screen(const Observers& observers);
+  Screen();  // the same, watched by no one
+
+  // Back to the state of a new screen, still reporting to the same listeners: a
+  // show that starts again starts from here. The generation goes on counting.
+  void reset();
 
   // Services used by the demonstrations.
   void ClearScreen();
@@ -58,8 +62,6 @@ class Screen {
   void PrintNumber(Single value, Separator separator);
   void PrintNumber(Double value, Separator separator);
 
-  Observers& observers() { return observers_; }
-
   // What a display or a snapshot reads.
   int mode() const { return mode_; }
   int width() const { return width_; }    // picture width in pixels (8 x columns in mode 0)
@@ -70,7 +72,10 @@ class Screen {
   // Palette index of every pixel, row by row.
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
   std::uint8_t pixel(int column, int row) const { return pixels_[row * width_ + column]; }
-  Rgb rgb(int colourNumber) const;  // in the current mode's palette
+  // The current mode's palette: entry n is the colour of colour number n, one entry
+  // for each colour number of the mode.
+  std::span<const Rgb> palette() const;
+  Rgb rgb(int colourNumber) const;  // palette()[colourNumber], black outside it
   // The characters printed into text row `row` (1-based) since the last clear, a
   // space for every cell never printed into; `columns()` characters long.
   const std::string& textRow(int row) const { return text_[row - 1]; }
@@ -89,6 +94,10 @@ class Screen {
   void newLine();
   void putChar(char c);
   void emitPrint(std::string_view text, Separator separator);
+  template <class Event>
+  void report(Event&& event) const {
+    if (observers_) observers_->notify(event);
+  }
 
   int mode_ = 0;
   int width_ = 640;
@@ -97,17 +106,13 @@ class Screen {
   int colours_ = 16;
   int colour_ = 7;
   TextCursor cursor_;
-  bool windowSet_ = false;
-  Double scaleX_ = 0;
-  Double scaleY_ = 0;
-  Single windowX1_ = 0;
-  Single windowY2_ = 0;
+  WorldMapping world_;  // no window in force: coordinates are pixels
   std::vector<std::uint8_t> pixels_;
   std::vector<std::string> text_;
   std::vector<std::vector<std::uint8_t>> textColour_;
   bool dirty_ = false;
   std::uint64_t generation_ = 0;
-  Observers observers_;
+  const Observers* observers_ = nullptr;
 };
 
 }  // namespace mg

@@ -1,5 +1,7 @@
 #include "frame/sequence.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "frame/demos.h"
@@ -19,7 +21,36 @@ constexpr DemoEntry kDemos[] = {
     {"MatrixEigenDemo", MatrixEigenDemo},
 };
 
+static_assert(std::size(kDemos) == kDemoCount);
+
 constexpr long kFinalPause = 10000000;
+
+// A new round of a looping show starts where the program started.
+void startAgain(Show& show) {
+  show.screen.reset();
+  show.numerics.setSeed(Numerics::kInitialSeed);
+  show.carry = Carryover{};
+}
+
+// One round: the demonstrations up to `plan.to`, those before `plan.from` unseen,
+// then the final pause.
+void runRound(Show& show, std::span<const DemoEntry> demos, const ShowPlan& plan,
+              const char*& place) {
+  const Observers& observers = show.observers;
+  const int last = std::min(plan.to, static_cast<int>(demos.size()));
+  for (int number = 1; number <= last; ++number) {
+    const DemoEntry& demo = demos[number - 1];
+    place = demo.name;
+    show.pacer.startDemo(number >= plan.from);
+    observers.notify([&](ShowObserver& o) { o.demoStarting(number, demo.name); });
+    demo.run(show);
+  }
+  place = "DemoSequence";
+  show.pacer.startDemo();
+  observers.notify([&](ShowObserver& o) { o.finalPauseStarting(show.screen); });
+  show.Pause(kFinalPause);
+  observers.notify([](ShowObserver& o) { o.ended(); });
+}
 
 // The message and its place at the start of a new line, then the key prompt when
 // someone is there to answer it.
@@ -37,23 +68,15 @@ void reportFault(Show& show, Display& display, const std::string& line, bool pro
 std::span<const DemoEntry> showDemos() { return kDemos; }
 
 ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
-                        std::span<const DemoEntry> demos) {
-  const Observers& observers = show.screen.observers();
+                        std::span<const DemoEntry> demos, const ShowPlan& plan) {
+  const Observers& observers = show.observers;
   const char* place = "DemoSequence";
   try {
-    int number = 1;
-    for (const DemoEntry& demo : demos) {
-      place = demo.name;
-      show.pacer.startDemo();
-      observers.notify([&](ShowObserver& o) { o.demoStarting(number, demo.name); });
-      demo.run(show);
-      ++number;
+    runRound(show, demos, plan, place);
+    while (plan.loop) {
+      startAgain(show);
+      runRound(show, demos, plan, place);
     }
-    place = "DemoSequence";
-    show.pacer.startDemo();
-    observers.notify([&](ShowObserver& o) { o.finalPauseStarting(show.screen); });
-    show.Pause(kFinalPause);
-    observers.notify([](ShowObserver& o) { o.ended(); });
     return {ShowOutcome::Ended, 0, {}};
   } catch (const Fault& fault) {
     const std::string line = std::string(fault.what()) + " in " + place;

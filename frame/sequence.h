@@ -25,12 +25,26 @@ struct DemoEntry {
 };
 
 // The seven demonstrations, in the order of the show.
+inline constexpr int kDemoCount = 7;
 std::span<const DemoEntry> showDemos();
 
-// Runs the demonstrations, the final pause and the end of the program.
-// `promptOnFault` asks for a key after a fault (only when neither standard input
-// nor standard output is redirected).
+// Which part of the show plays, and how often. Demonstrations are numbered from 1.
+struct ShowPlan {
+  // The demonstrations before this one still run, so that every random draw and
+  // every carried value is the same as in the whole show, but without waiting: the
+  // display shows nothing of them.
+  int from = 1;
+  // The last demonstration run; the final pause follows it.
+  int to = kDemoCount;
+  // After the final pause the show starts again, from the screen, random generator
+  // and carried values of the program's start, until stopped.
+  bool loop = false;
+};
+
+// Runs the demonstrations, the final pause and the end of the program (each round
+// of them, with `plan.loop`). `promptOnFault` asks for a key after a fault (only
+// when neither standard input nor standard output is redirected).
 ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
-                        std::span<const DemoEntry> demos = showDemos());
+                        std::span<const DemoEntry> demos = showDemos(), const ShowPlan& plan = {});
 
 }  // namespace mg

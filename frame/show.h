@@ -4,6 +4,7 @@
 
 #include "frame/arith.h"
 #include "frame/numerics.h"
+#include "frame/observer.h"
 #include "frame/pause.h"
 #include "frame/screen.h"
 
@@ -21,6 +22,9 @@ struct Carryover {
 };
 
 struct Show {
+  // The show's listeners: the screen reports its operations to them, the pacer its
+  // pauses, and the sequence the start of each demonstration, the end and a fault.
+  const Observers& observers;
   Screen& screen;
   Numerics& numerics;
   Pacer& pacer;

@@ -53,13 +53,9 @@ std::string screenPng(const Screen& screen) {
   image.width = static_cast<png_uint_32>(screen.width());
   image.height = static_cast<png_uint_32>(screen.height());
   image.format = PNG_FORMAT_RGB_COLORMAP;
-  const int colours = Screen::modeInfo(screen.mode(), screen.columns()).colours;
-  image.colormap_entries = static_cast<png_uint_32>(colours);
+  image.colormap_entries = static_cast<png_uint_32>(screen.palette().size());
   std::vector<png_byte> palette;
-  for (int i = 0; i < colours; ++i) {
-    const Rgb c = screen.rgb(i);
-    palette.insert(palette.end(), {c.r, c.g, c.b});
-  }
+  for (const Rgb c : screen.palette()) palette.insert(palette.end(), {c.r, c.g, c.b});
   std::string png(PNG_IMAGE_PNG_SIZE_MAX(image), '\0');
   png_alloc_size_t size = png.size();
   if (!png_image_write_to_memory(&image, png.data(), &size, 0, screen.pixels().data(), 0,

@@ -1,13 +1,12 @@
 #include "frame/trace.h"
 
-#include <charconv>
+#include "frame/shortest_text.h"
 
 namespace mg {
 
 std::string shortestText(Single value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  char buffer[kShortestTextCapacity];
+  return std::string(buffer, writeShortestText(buffer, value));
 }
 
 namespace {

@@ -6,18 +6,20 @@
 #include <string>
 
 #include "frame/observer.h"
-#include "outputs/output_file.h"
+#include "frame/output_sink.h"
 
 namespace mg {
 
 class TraceWriter : public ShowObserver {
  public:
-  explicit TraceWriter(std::unique_ptr<OutputFile> out)
+  explicit TraceWriter(std::unique_ptr<OutputSink> out)
       : out_(std::move(out)), flushEachPause_(out_->isTerminal()) {}
 
   // Writes out the rest and puts the file in place. Returns false, with the
   // reason in `error`, when any of the trace could not be written.
   bool finish(std::string& error);
+  // Writes out the lines so far (they are otherwise written in blocks).
+  void flush();
   // Why the trace could not be written, or empty: nothing more is written then.
   const std::string& failure() const { return out_->error(); }
 
@@ -34,9 +36,8 @@ class TraceWriter : public ShowObserver {
 
  private:
   void write(std::initializer_list<std::string_view> fields);
-  void flush();
 
-  std::unique_ptr<OutputFile> out_;
+  std::unique_ptr<OutputSink> out_;
   std::string buffer_;   // lines not yet written out
   bool flushEachPause_;  // someone may be reading it on a terminal
   bool closed_ = false;  // nothing follows a fault

@@ -30,9 +30,11 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "frame/font.h"
 #include "frame/numerics.h"
 #include "frame/screen.h"
 
@@ -291,6 +293,14 @@ int coloursOf(const mg::Screen& s) {
   return std::min(mg::Screen::modeInfo(s.mode(), s.columns()).colours, 16);
 }
 
+// One palette entry for each colour number of the mode, and rgb() reads it.
+NO_COVERAGE void checkPalette(const mg::Screen& s) {
+  const std::span<const mg::Rgb> palette = s.palette();
+  EXPECT(static_cast<int>(palette.size()) == mg::Screen::modeInfo(s.mode(), s.columns()).colours,
+         "mode %d: %zu palette entries", s.mode(), palette.size());
+  for (int c = 0; c < coloursOf(s); ++c) EXPECT(s.rgb(c) == palette[c], "colour %d", c);
+}
+
 NO_COVERAGE void checkShape(const mg::Screen& s, const Changes& changes) {
   EXPECT(validMode(s.mode()), "mode %d", s.mode());
   const mg::ModeInfo info = mg::Screen::modeInfo(s.mode(), s.columns());
@@ -427,7 +437,7 @@ void checkPrintLanded(const mg::Screen& s, const Listener::Print& p, int colour)
 class Driver {
  public:
   Driver() {
-    screen_.observers().add(&listener_);
+    observers_.add(&listener_);
     Changes everything;
     everything.row.fill(true);
     checkShape(screen_, everything);
@@ -490,7 +500,7 @@ class Driver {
     const Changes changes = changesSince(before_, screen_);
     checkShape(screen_, changes);
     if (!drawnSinceClear_) checkPictureIsText(screen_, changes);
-    for (int c = 0; c < coloursOf(screen_); ++c) (void)screen_.rgb(c);
+    checkPalette(screen_);
   }
 
  private:
@@ -579,7 +589,8 @@ class Driver {
     checkPrintLanded(screen_, *listener_.print, screen_.colour());
   }
 
-  mg::Screen screen_;
+  mg::Observers observers_;
+  mg::Screen screen_{observers_};
   Listener listener_;
   State before_;
   bool drawnSinceClear_ = false;

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "frame/output_sink.h"
+
 namespace mg {
 
 // An output file could not be written; the message is one line.
@@ -40,7 +42,7 @@ enum class TargetName {
   Made,
 };
 
-class OutputFile {
+class OutputFile final : public OutputSink {
  public:
   // Prepares to write `path`, checking now that the target can be replaced (the
   // folder takes new files; the file is not read-only, immutable or another user's
@@ -58,13 +60,12 @@ class OutputFile {
 
   // Writes all of `bytes`. After a failure nothing more is written and this
   // returns false; error() says why.
-  bool write(std::string_view bytes);
-  bool failed() const { return !error_.empty(); }
-  const std::string& error() const { return error_; }
+  bool write(std::string_view bytes) override;
+  const std::string& error() const override { return error_; }
 
   // Closes the file and puts it in place. Returns false (the target left as it
   // was, nothing left behind) when it or any write failed.
-  bool commit();
+  bool commit() override;
   // Puts the file in place under the first name of nameFor(1), nameFor(2), ...
   // that nothing in the folder has (not even a dangling link), and returns its
   // path; empty, with error(), when that fails.
@@ -75,7 +76,7 @@ class OutputFile {
   // The target as the user knows it ("standard output" for "-").
   const std::string& name() const { return name_; }
   bool writesThrough() const { return temporary_.empty(); }
-  bool isTerminal() const { return ::isatty(fd_) == 1; }
+  bool isTerminal() const override { return ::isatty(fd_) == 1; }
 
  private:
   OutputFile(std::string name, WriteCall write) : name_(std::move(name)), writeCall_(write) {}

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/pause.h"
 #include "frame/screen.h"
 #include "outputs/output_file.h"
 
@@ -19,7 +20,6 @@ namespace {
 constexpr int kLogicalWidth = 640;
 constexpr int kLogicalHeight = 400;
 constexpr int kFirstDemo = 1;
-constexpr int kLastDemo = 7;
 constexpr std::int64_t kNsPerHundredth = 10'000'000;
 // Players stretch shorter delays (often to a tenth of a second), so no frame is
 // shorter than this.
@@ -60,8 +60,7 @@ struct Picture {
     p.height = screen.height();
     p.scaleX = kLogicalWidth / p.width;
     p.scaleY = kLogicalHeight / p.height;
-    const int count = Screen::modeInfo(screen.mode(), screen.columns()).colours;
-    for (int i = 0; i < std::min(count, 256); ++i) p.colours[i] = pack(screen.rgb(i));
+    std::ranges::transform(screen.palette(), p.colours.begin(), pack);
     p.pixels = screen.pixels();
     return p;
   }
@@ -311,34 +310,17 @@ class GifStream {
   int error_ = 0;
 };
 
-std::string checkSettings(const RecordSettings& settings) {
-  auto outOfRange = [](int n) { return n < kFirstDemo || n > kLastDemo; };
-  if (settings.path.empty()) return "--record: expected a file name";
-  if (outOfRange(settings.fromDemo)) {
-    return "--record-from: expected a demonstration number from 1 to 7, got " +
-           std::to_string(settings.fromDemo);
-  }
-  if (outOfRange(settings.toDemo)) {
-    return "--record-to: expected a demonstration number from 1 to 7, got " +
-           std::to_string(settings.toDemo);
-  }
-  if (settings.toDemo < settings.fromDemo) {
-    return "--record-to: demonstration " + std::to_string(settings.toDemo) +
-           " comes before --record-from " + std::to_string(settings.fromDemo);
-  }
-  return {};
-}
-
 class GifRecording final : public GifRecorder {
  public:
   GifRecording(const RecordSettings& settings, const Screen& screen,
                std::unique_ptr<OutputFile> file)
       : screen_(screen),
         settings_(settings),
-        countNs_(settings.countLength.count() > 0 ? settings.countLength.count() : 1000),
+        countNs_(settings.countLength.count() > 0 ? settings.countLength.count()
+                                                  : kDefaultCountLength.count()),
         file_(std::move(file)) {
     const Picture start = Picture::of(screen);
-    const int count = Screen::modeInfo(screen.mode(), screen.columns()).colours;
+    const int count = static_cast<int>(screen.palette().size());
     globalMap_.assign(start.colours.begin(), start.colours.begin() + std::clamp(count, 2, 256));
   }
 
@@ -385,7 +367,10 @@ class GifRecording final : public GifRecorder {
   }
 
   bool finish(std::string& error) override {
-    if (finished_) return error_.empty();
+    if (finished_) {
+      error = error_;
+      return error_.empty();
+    }
     if (phase_ == Phase::Recording) {
       frameFinishedPicture();
       stopRecording();
@@ -543,8 +528,6 @@ class GifRecording final : public GifRecorder {
 
 std::unique_ptr<GifRecorder> GifRecorder::open(const RecordSettings& settings, const Screen& screen,
                                                std::string& error) {
-  error = checkSettings(settings);
-  if (!error.empty()) return nullptr;
   std::unique_ptr<OutputFile> file = OutputFile::open(settings.path, TargetName::Given, error);
   if (!file) {
     error = "--record: " + error;

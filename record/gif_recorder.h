@@ -17,23 +17,24 @@ namespace mg {
 
 class Screen;
 
+// What to record, as the command line checked it (app/options.cpp).
 struct RecordSettings {
   std::string path;
-  int fromDemo = 1;  // first demonstration recorded, 1 to 7
-  int toDemo = 7;    // last demonstration recorded
-  // Length of one pause count in show time (the --count-ns setting, or the default
-  // when the show runs with 0).
-  std::chrono::nanoseconds countLength{1000};
+  int fromDemo = 0;  // first demonstration recorded, from 1
+  int toDemo = 0;    // last demonstration recorded, no earlier than `fromDemo`
+  // Length of one pause count in show time: the --count-ns setting; 0 (a show that
+  // does not wait) records at the default length.
+  std::chrono::nanoseconds countLength{0};
 };
 
 class GifRecorder : public ShowObserver {
  public:
   // Starts a recording of the show drawn on `screen`, which must outlive the
-  // recorder; register the result with `screen.observers()`. Creates the file's
+  // recorder; register the result with the show's `Observers`. Creates the file's
   // temporary companion in the same folder (or opens a device or FIFO to write
   // through), so a path that cannot be written is refused here, before the show
   // starts: then returns null and puts a one-line reason naming the option in
-  // `error`.
+  // `error`. The demonstration numbers are not checked again here.
   static std::unique_ptr<GifRecorder> open(const RecordSettings& settings, const Screen& screen,
                                            std::string& error);
 

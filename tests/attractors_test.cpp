@@ -1,48 +1,43 @@
 #include <gtest/gtest.h>
 
 #include "frame/demos.h"
-#include "tests/show_rig.h"
+#include "tests/support/show_rig.h"
 
 namespace mg {
 namespace {
 
-using testing::ShowRig;
+using test::ShowRig;
 
-// The number of passes of a Single loop, and its control value on the last pass
-// and after it.
-struct LoopRun {
-  long passes = 0;
-  Single last = 0;
-  Single after = 0;
-};
-
-LoopRun runSingleLoop(Single start, Single bound, Single step) {
-  LoopRun run;
-  for (Single t = start; t <= bound; t = asSingle(Ext(t) + step)) {
-    ++run.passes;
-    run.last = t;
-    run.after = asSingle(Ext(t) + step);
-  }
-  return run;
-}
-
-// The time loops of both attractors: the Single sum of the rounded step decides
-// the pass count (18998 for the Lorenz system, not 19001).
+// The time loops of both attractors, run by the demonstrations themselves: each pass
+// plots one point and pauses 1000 counts. The Single sum of the rounded step decides
+// the pass count: 18998 for the Lorenz system, not the 19001 that exact steps of
+// 100 / 19000 would make.
 TEST(Attractors, TimeLoopsMakeTheirPassCounts) {
   struct Case {
+    const char* name;
+    void (*demo)(Show&);
     Single span;
     Double steps;
     long passes;
+    // The loop's control value on its last pass and after it, one rounded step on.
     Single last, after;
   };
-  const Case cases[] = {{550, 20000, 20001, 550.9786987f, 551.0062256f},
-                        {100, 19000, 18998, 100.9969330f, 101.0021973f}};
+  const Case cases[] = {{"Rossler", RosslerDemo, 550, 20000, 20001, 550.9786987f, 551.0062256f},
+                        {"Lorenz", LorenzDemo, 100, 19000, 18998, 100.9969330f, 101.0021973f}};
   for (const Case& c : cases) {
-    const LoopRun run =
-        runSingleLoop(1, asSingle(Ext(1.0f) + c.span), asSingle(Ext(c.span) / c.steps));
-    EXPECT_EQ(run.passes, c.passes);
-    EXPECT_EQ(run.last, c.last);
-    EXPECT_EQ(run.after, c.after);
+    SCOPED_TRACE(c.name);
+    ShowRig rig;
+    rig.carry.pauseCounter = 1000001;  // as the Hilbert curve leaves it for the Lorenz system
+    c.demo(rig.show);
+    EXPECT_EQ(rig.recorder.points.size(), static_cast<std::size_t>(c.passes));
+    EXPECT_EQ(rig.recorder.pauses, std::vector<long>(c.passes, 1000));
+
+    // The last pass is the last one that stays within Start + Span.
+    const Single limit = asSingle(Ext(1.0f) + c.span);
+    const Single step = asSingle(Ext(c.span) / c.steps);
+    EXPECT_LE(c.last, limit);
+    EXPECT_EQ(asSingle(Ext(c.last) + step), c.after);
+    EXPECT_GT(c.after, limit);
   }
 }
 

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -15,94 +13,16 @@
 
 #include "curves/circle_perpendicular.h"
 #include "frame/demos.h"
-#include "tests/show_rig.h"
+#include "tests/support/show_rig.h"
 
 namespace mg {
 namespace {
 
-using testing::ShowRig;
-
-// Everything a demonstration draws, prints and pauses, in the order made. `screenNumber`
-// counts the ClearScreen calls made so far, so items can be grouped by cleared screen.
-class CurveRecorder final : public ShowObserver {
- public:
-  struct Point {
-    Single x;
-    Single y;
-    std::optional<Pixel> pixel;
-    int colour;
-  };
-  struct Line {
-    Single x1;
-    Single y1;
-    Single x2;
-    Single y2;
-    int colour;
-    int screenNumber;
-  };
-  struct Print {
-    int row;
-    int column;
-    Separator separator;
-    std::string text;
-    int colour;  // the foreground when it was printed
-  };
-
-  explicit CurveRecorder(const Screen& screen) : screen_(screen) {}
-
-  void screenCleared() override {
-    ++clears;
-    log.push_back("cls");
-  }
-  void colourSet(int colour) override { colours.push_back(colour); }
-  void pointPlotted(Single x, Single y, std::optional<Pixel> pixel, int colour) override {
-    points.push_back({x, y, pixel, colour});
-  }
-  void lineDrawn(Single x1, Single y1, Single x2, Single y2, int colour) override {
-    lines.push_back({x1, y1, x2, y2, colour, clears});
-    log.push_back("line");
-  }
-  void printed(int row, int column, Separator separator, std::string_view text) override {
-    prints.push_back({row, column, separator, std::string(text), screen_.colour()});
-    log.push_back("print");
-  }
-  void paused(long count) override {
-    pauses.push_back(count);
-    log.push_back("pause " + std::to_string(count));
-  }
-
-  std::vector<Line> linesOfScreen(int screenNumber) const {
-    std::vector<Line> result;
-    for (const Line& line : lines) {
-      if (line.screenNumber == screenNumber) result.push_back(line);
-    }
-    return result;
-  }
-
-  int clears = 0;
-  std::vector<int> colours;
-  std::vector<Point> points;
-  std::vector<Line> lines;
-  std::vector<Print> prints;
-  std::vector<long> pauses;
-  // Clears, lines, prints and pauses, for checking how they interleave.
-  std::vector<std::string> log;
-
- private:
-  const Screen& screen_;
-};
-
-// A show that never waits, with a recorder of everything the curves draw.
-struct TestShow {
-  TestShow() { rig.screen.observers().add(&recorder); }
-
-  ShowRig rig;
-  Screen& screen = rig.screen;
-  Numerics& numerics = rig.numerics;
-  Carryover& carry = rig.carry;
-  Show& show = rig.show;
-  CurveRecorder recorder{rig.screen};
-};
+using test::DrawnLine;
+using test::EventKind;
+using test::PlottedPoint;
+using test::PrintedItem;
+using test::ShowRig;
 
 // ---------------------------------------------------------------------------------
 // Sphere grid
@@ -110,31 +30,30 @@ struct TestShow {
 constexpr int kDotsPerRing = 101;
 
 // The dot of ring `row` (row counter / 0.5) at column `column` (column counter / 0.5).
-const CurveRecorder::Point& SphereDot(const CurveRecorder& r, int row, int column) {
+const PlottedPoint& SphereDot(const test::EventRecorder& r, int row, int column) {
   return r.points.at(static_cast<std::size_t>(row * kDotsPerRing + column));
 }
 
 TEST(SphereGrid, Plots31RingsOf101DotsAllOnTheScreen) {
-  TestShow t;
-  SphereGridDemo(t.show);
-  const CurveRecorder& r = t.recorder;
+  ShowRig rig;
+  SphereGridDemo(rig.show);
+  const test::EventRecorder& r = rig.recorder;
 
   ASSERT_EQ(r.points.size(), 3131u);
-  for (const CurveRecorder::Point& p : r.points)
-    ASSERT_TRUE(p.pixel.has_value()) << p.x << " " << p.y;
+  for (const PlottedPoint& p : r.points) ASSERT_TRUE(p.pixel.has_value()) << p.x << " " << p.y;
   EXPECT_TRUE(r.lines.empty());
 
   std::vector<long> expectedPauses(3131, 1000);
   expectedPauses.push_back(10000000);
   EXPECT_EQ(r.pauses, expectedPauses);
-  EXPECT_EQ(t.screen.mode(), 7);
-  EXPECT_EQ(t.screen.colour(), 10);
+  EXPECT_EQ(rig.screen.mode(), 7);
+  EXPECT_EQ(rig.screen.colour(), 10);
 }
 
 TEST(SphereGrid, ReferenceDots) {
-  TestShow t;
-  SphereGridDemo(t.show);
-  const CurveRecorder& r = t.recorder;
+  ShowRig rig;
+  SphereGridDemo(rig.show);
+  const test::EventRecorder& r = rig.recorder;
 
   // Row counter 7.5, column counter 0: m = 1.570798, just past the equator.
   EXPECT_EQ(SphereDot(r, 15, 0).x, 1.0f);
@@ -161,9 +80,9 @@ TEST(SphereGrid, ReferenceDots) {
 }
 
 TEST(SphereGrid, RingColoursFollowTheLatitude) {
-  TestShow t;
-  SphereGridDemo(t.show);
-  const CurveRecorder& r = t.recorder;
+  ShowRig rig;
+  SphereGridDemo(rig.show);
+  const test::EventRecorder& r = rig.recorder;
 
   // 15 for the headings, then one colour per ring: row counter / 1.5 rounded.
   const std::vector<int> expected{15, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4,  5,
@@ -176,9 +95,9 @@ TEST(SphereGrid, RingColoursFollowTheLatitude) {
 }
 
 TEST(SphereGrid, HeadingsAtTheTopLeftTheSecondWrapping) {
-  TestShow t;
-  SphereGridDemo(t.show);
-  const CurveRecorder& r = t.recorder;
+  ShowRig rig;
+  SphereGridDemo(rig.show);
+  const test::EventRecorder& r = rig.recorder;
 
   ASSERT_EQ(r.prints.size(), 2u);
   EXPECT_EQ(r.prints[0].row, 1);
@@ -190,8 +109,8 @@ TEST(SphereGrid, HeadingsAtTheTopLeftTheSecondWrapping) {
   EXPECT_EQ(r.prints[1].column, 1);
   EXPECT_EQ(r.prints[1].text, second);
   EXPECT_EQ(r.prints[1].separator, Separator::NewLine);
-  EXPECT_EQ(t.screen.textRow(2), second.substr(0, 40));
-  EXPECT_EQ(t.screen.textRow(3).substr(0, 27), second.substr(40));
+  EXPECT_EQ(rig.screen.textRow(2), second.substr(0, 40));
+  EXPECT_EQ(rig.screen.textRow(3).substr(0, 27), second.substr(40));
 }
 
 // ---------------------------------------------------------------------------------
@@ -201,15 +120,15 @@ constexpr std::size_t kCirclePoints = 400;
 constexpr std::size_t kLinePasses = 260;
 
 TEST(CirclePerpendicular, PassCountsAndDriftingControlValues) {
-  TestShow t;
-  t.numerics.setSeed(99);
-  CirclePerpendicularDemo(t.show);
-  const CurveRecorder& r = t.recorder;
+  ShowRig rig;
+  rig.numerics.setSeed(99);
+  CirclePerpendicularDemo(rig.show);
+  const test::EventRecorder& r = rig.recorder;
 
   ASSERT_EQ(r.points.size(), kCirclePoints + 2 * kLinePasses);
   EXPECT_TRUE(r.lines.empty());
   EXPECT_TRUE(r.colours.empty());
-  for (const CurveRecorder::Point& p : r.points) EXPECT_EQ(p.colour, 3);
+  for (const PlottedPoint& p : r.points) EXPECT_EQ(p.colour, 3);
 
   // The circle: an upper and a lower point per pass, left to right.
   for (std::size_t k = 0; k < kCirclePoints; k += 2) {
@@ -236,31 +155,31 @@ TEST(CirclePerpendicular, PassCountsAndDriftingControlValues) {
   EXPECT_EQ(asSingle(Ext(12.900027f) + 0.1f), 13.000028f);  // ends the loop
 
   EXPECT_EQ(r.pauses, std::vector<long>{10000000});
-  EXPECT_EQ(t.screen.mode(), 1);
+  EXPECT_EQ(rig.screen.mode(), 1);
 }
 
 TEST(CirclePerpendicular, AngleComesFromTheReseedWithoutAdvancing) {
-  TestShow t;  // 12:00:00.00: Timer 43200, reseeded with the Double 432
-  t.numerics.setSeed(0xABCD63);
-  CirclePerpendicularDemo(t.show);
+  ShowRig rig;  // 12:00:00.00: Timer 43200, reseeded with the Double 432
+  rig.numerics.setSeed(0xABCD63);
+  CirclePerpendicularDemo(rig.show);
 
   // 432 is 0x407B000000000000: bits 48 to 63 give 0x407B, bits 32 to 47 nothing.
   // Rnd(0) leaves the seed where the reseed put it.
-  EXPECT_EQ(t.numerics.seed(), 0x407B63u);
-  EXPECT_EQ(t.carry.degrees, asSingle(Ext(300.0f) * (Single(0x407B63) / 16777216.0f)));
+  EXPECT_EQ(rig.numerics.seed(), 0x407B63u);
+  EXPECT_EQ(rig.carry.degrees, asSingle(Ext(300.0f) * (Single(0x407B63) / 16777216.0f)));
 
   // What the next demonstration draws follows on from that seed.
   Numerics next;
   next.setSeed(0x407B63);
   const Single following = next.Rnd();
-  EXPECT_EQ(t.numerics.Rnd(), following);
+  EXPECT_EQ(rig.numerics.Rnd(), following);
 }
 
 TEST(CirclePerpendicular, PrintsTheAngleInTheSecondZoneThenTheFormula) {
-  TestShow t;
-  t.numerics.setSeed(99);
-  CirclePerpendicularDemo(t.show);
-  const CurveRecorder& r = t.recorder;
+  ShowRig rig;
+  rig.numerics.setSeed(99);
+  CirclePerpendicularDemo(rig.show);
+  const test::EventRecorder& r = rig.recorder;
 
   ASSERT_EQ(r.prints.size(), 3u);
   EXPECT_EQ(r.prints[0].row, 1);
@@ -269,7 +188,7 @@ TEST(CirclePerpendicular, PrintsTheAngleInTheSecondZoneThenTheFormula) {
   EXPECT_EQ(r.prints[0].separator, Separator::Zone);
   EXPECT_EQ(r.prints[1].row, 1);
   EXPECT_EQ(r.prints[1].column, 15);
-  EXPECT_EQ(r.prints[1].text, NumberText(t.carry.degrees) + " ");
+  EXPECT_EQ(r.prints[1].text, NumberText(rig.carry.degrees) + " ");
   EXPECT_EQ(r.prints[1].text, " 75.56482 ");
   EXPECT_EQ(r.prints[1].separator, Separator::NewLine);
   const std::string formula =
@@ -277,21 +196,21 @@ TEST(CirclePerpendicular, PrintsTheAngleInTheSecondZoneThenTheFormula) {
   EXPECT_EQ(r.prints[2].row, 2);
   EXPECT_EQ(r.prints[2].column, 1);
   EXPECT_EQ(r.prints[2].text, formula);
-  for (const CurveRecorder::Print& p : r.prints) EXPECT_EQ(p.colour, 3);
-  EXPECT_EQ(t.screen.textRow(3).substr(0, 36), formula.substr(40));
+  for (const PrintedItem& p : r.prints) EXPECT_EQ(p.colour, 3);
+  EXPECT_EQ(rig.screen.textRow(3).substr(0, 36), formula.substr(40));
 }
 
 TEST(CirclePerpendicular, TheLinesAreARadiusAndTheTangentAtItsEnd) {
-  TestShow t;
-  t.numerics.setSeed(99);
-  CirclePerpendicularDemo(t.show);
-  const CurveRecorder& r = t.recorder;
+  ShowRig rig;
+  rig.numerics.setSeed(99);
+  CirclePerpendicularDemo(rig.show);
+  const test::EventRecorder& r = rig.recorder;
 
   ASSERT_EQ(r.points.size(), kCirclePoints + 2 * kLinePasses);
-  const double an = static_cast<double>(t.carry.degrees) * 0.017453292500000002;
+  const double an = static_cast<double>(rig.carry.degrees) * 0.017453292500000002;
   for (std::size_t k = 0; k < kLinePasses; ++k) {
-    const CurveRecorder::Point& line = r.points[kCirclePoints + 2 * k];
-    const CurveRecorder::Point& perpendicular = r.points[kCirclePoints + 2 * k + 1];
+    const PlottedPoint& line = r.points[kCirclePoints + 2 * k];
+    const PlottedPoint& perpendicular = r.points[kCirclePoints + 2 * k + 1];
     EXPECT_NEAR(line.y, line.x * std::tan(an), 1e-4);
     EXPECT_NEAR(perpendicular.x * std::cos(an) + perpendicular.y * std::sin(an), 10.0, 1e-4);
   }
@@ -308,7 +227,7 @@ struct AngleRun {
 // in mode 1 with the circle's window, clearing the screen between runs.
 void RunAngleAndLines(std::vector<AngleRun>& runs, std::uint32_t first, std::uint32_t stride) {
   ShowRig rig;
-  rig.screen.observers().remove(&rig.recorder);
+  rig.stopObserving(rig.recorder);
   rig.screen.SetMode(1);
   rig.screen.SetWorldWindow(-22, 15, 22, -15);
   for (std::uint32_t bits = first; bits < runs.size(); bits += stride) {
@@ -318,7 +237,7 @@ void RunAngleAndLines(std::vector<AngleRun>& runs, std::uint32_t first, std::uin
     rig.carry.degrees = 0;
     AngleRun& run = runs[bits];
     try {
-      DrawAngleAndLines(rig.show);
+      drawAngleAndLines(rig.show);
     } catch (const Fault& f) {
       run.fault = f.what();
     }
@@ -365,16 +284,16 @@ TEST(CirclePerpendicular, EveryReseedGivesAnAngleInRangeAndNoFault) {
 // iteration n is drawn on screen n + 1.
 int ScreenOfIteration(int n) { return n + 1; }
 
-std::vector<int> ColoursOf(const std::vector<CurveRecorder::Line>& lines) {
+std::vector<int> ColoursOf(const std::vector<DrawnLine>& lines) {
   std::vector<int> colours;
-  for (const CurveRecorder::Line& line : lines) colours.push_back(line.colour);
+  for (const DrawnLine& line : lines) colours.push_back(line.colour);
   return colours;
 }
 
 TEST(HilbertCurve, SegmentsPerIteration) {
-  TestShow t;
-  HilbertCurveDemo(t.show);
-  const CurveRecorder& r = t.recorder;
+  ShowRig rig;
+  HilbertCurveDemo(rig.show);
+  const test::EventRecorder& r = rig.recorder;
 
   EXPECT_EQ(r.clears, 6);
   EXPECT_TRUE(r.linesOfScreen(1).empty());
@@ -384,13 +303,13 @@ TEST(HilbertCurve, SegmentsPerIteration) {
         << "iteration " << n;
   }
   EXPECT_TRUE(r.points.empty());
-  EXPECT_EQ(t.screen.mode(), 7);
+  EXPECT_EQ(rig.screen.mode(), 7);
 }
 
 TEST(HilbertCurve, ColoursOfIterationsOneToThree) {
-  TestShow t;
-  HilbertCurveDemo(t.show);
-  const CurveRecorder& r = t.recorder;
+  ShowRig rig;
+  HilbertCurveDemo(rig.show);
+  const test::EventRecorder& r = rig.recorder;
 
   EXPECT_EQ(ColoursOf(r.linesOfScreen(ScreenOfIteration(1))), (std::vector<int>{2, 3, 4, 5}));
   EXPECT_EQ(ColoursOf(r.linesOfScreen(ScreenOfIteration(2))),
@@ -404,11 +323,11 @@ TEST(HilbertCurve, ColoursOfIterationsOneToThree) {
 }
 
 TEST(HilbertCurve, RandomColoursDrawOncePerSegmentOfIterationsFourAndFive) {
-  TestShow t;
-  t.numerics.setSeed(0x5A5A63);
-  Numerics reference = t.numerics;
-  HilbertCurveDemo(t.show);
-  const CurveRecorder& r = t.recorder;
+  ShowRig rig;
+  rig.numerics.setSeed(0x5A5A63);
+  Numerics reference = rig.numerics;
+  HilbertCurveDemo(rig.show);
+  const test::EventRecorder& r = rig.recorder;
 
   std::vector<int> expected;
   for (int k = 0; k < 256 + 1024; ++k) {
@@ -418,7 +337,7 @@ TEST(HilbertCurve, RandomColoursDrawOncePerSegmentOfIterationsFourAndFive) {
   const std::vector<int> fifth = ColoursOf(r.linesOfScreen(ScreenOfIteration(5)));
   drawn.insert(drawn.end(), fifth.begin(), fifth.end());
   EXPECT_EQ(drawn, expected);
-  EXPECT_EQ(t.numerics.seed(), reference.seed());  // exactly 1280 draws
+  EXPECT_EQ(rig.numerics.seed(), reference.seed());  // exactly 1280 draws
   for (int colour : drawn) {
     EXPECT_GE(colour, 0);
     EXPECT_LE(colour, 10);
@@ -426,9 +345,9 @@ TEST(HilbertCurve, RandomColoursDrawOncePerSegmentOfIterationsFourAndFive) {
 }
 
 TEST(HilbertCurve, PointsOfIterationTwo) {
-  TestShow t;
-  HilbertCurveDemo(t.show);
-  const std::vector<CurveRecorder::Line> lines = t.recorder.linesOfScreen(ScreenOfIteration(2));
+  ShowRig rig;
+  HilbertCurveDemo(rig.show);
+  const std::vector<DrawnLine> lines = rig.recorder.linesOfScreen(ScreenOfIteration(2));
 
   const std::vector<std::pair<Single, Single>> expected{
       {-0.75f, -0.75f}, {-0.25f, -0.75f}, {-0.25f, -0.25f}, {-0.75f, -0.25f},
@@ -444,12 +363,12 @@ TEST(HilbertCurve, PointsOfIterationTwo) {
 // Iteration n visits the centre of every cell of a 2^n x 2^n grid once, in steps of
 // one cell, from the lower left to the lower right; its first segment is a dot.
 TEST(HilbertCurve, EveryIterationIsAHilbertCurve) {
-  TestShow t;
-  HilbertCurveDemo(t.show);
+  ShowRig rig;
+  HilbertCurveDemo(rig.show);
 
   for (int n = 1; n <= 5; ++n) {
     SCOPED_TRACE("iteration " + std::to_string(n));
-    const std::vector<CurveRecorder::Line> lines = t.recorder.linesOfScreen(ScreenOfIteration(n));
+    const std::vector<DrawnLine> lines = rig.recorder.linesOfScreen(ScreenOfIteration(n));
     ASSERT_EQ(lines.size(), std::size_t{1} << (2 * n));
     const Single half = std::ldexp(1.0f, -n);  // half a cell
     const Single cell = 2 * half;
@@ -462,7 +381,7 @@ TEST(HilbertCurve, EveryIterationIsAHilbertCurve) {
 
     std::set<std::pair<Single, Single>> visited;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-      const CurveRecorder::Line& s = lines[k];
+      const DrawnLine& s = lines[k];
       visited.insert({s.x2, s.y2});
       const Single cellX = (s.x2 + 1 - half) / cell;
       const Single cellY = (s.y2 + 1 - half) / cell;
@@ -479,9 +398,9 @@ TEST(HilbertCurve, EveryIterationIsAHilbertCurve) {
 }
 
 TEST(HilbertCurve, HeadingsAndTheirColours) {
-  TestShow t;
-  HilbertCurveDemo(t.show);
-  const CurveRecorder& r = t.recorder;
+  ShowRig rig;
+  HilbertCurveDemo(rig.show);
+  const test::EventRecorder& r = rig.recorder;
 
   ASSERT_EQ(r.prints.size(), 4u);
   const char* const headings[] = {"itration 2 to 17 by 4", "iteration 2 to 65 by 15",
@@ -499,30 +418,29 @@ TEST(HilbertCurve, HeadingsAndTheirColours) {
 }
 
 TEST(HilbertCurve, PausesFollowTheSegments) {
-  TestShow t;
-  HilbertCurveDemo(t.show);
+  ShowRig rig;
+  HilbertCurveDemo(rig.show);
 
   std::vector<std::string> expected;
-  const auto add = [&expected](int times, std::vector<std::string> items) {
-    for (int k = 0; k < times; ++k) expected.insert(expected.end(), items.begin(), items.end());
-  };
-  add(2, {"cls"});
-  add(4, {"line", "pause 300000"});
-  add(1, {"pause 300000", "cls", "print", "pause 300000"});
-  add(16, {"line", "pause 300000"});
-  add(1, {"pause 300000", "cls", "print", "pause 300000"});
-  add(64, {"line"});
-  add(1, {"pause 300000", "cls", "print", "pause 300000"});
-  add(192, {"line"});
-  add(64, {"line", "pause 20"});
-  add(1, {"pause 300000", "cls", "print", "pause 300000"});
-  add(768, {"line"});
-  add(256, {"line", "pause 2000"});
-  add(1, {"pause 1000000"});
-  EXPECT_EQ(t.recorder.log, expected);
+  test::appendRepeated(expected, 2, {"cls"});
+  test::appendRepeated(expected, 4, {"line", "pause 300000"});
+  test::appendRepeated(expected, 1, {"pause 300000", "cls", "print", "pause 300000"});
+  test::appendRepeated(expected, 16, {"line", "pause 300000"});
+  test::appendRepeated(expected, 1, {"pause 300000", "cls", "print", "pause 300000"});
+  test::appendRepeated(expected, 64, {"line"});
+  test::appendRepeated(expected, 1, {"pause 300000", "cls", "print", "pause 300000"});
+  test::appendRepeated(expected, 192, {"line"});
+  test::appendRepeated(expected, 64, {"line", "pause 20"});
+  test::appendRepeated(expected, 1, {"pause 300000", "cls", "print", "pause 300000"});
+  test::appendRepeated(expected, 768, {"line"});
+  test::appendRepeated(expected, 256, {"line", "pause 2000"});
+  test::appendRepeated(expected, 1, {"pause 1000000"});
+  EXPECT_EQ(
+      rig.recorder.log({EventKind::Clear, EventKind::Line, EventKind::Print, EventKind::Pause}),
+      expected);
 
   // LorenzDemo reads the counter of the last pause.
-  EXPECT_EQ(t.carry.pauseCounter, 1000001.0f);
+  EXPECT_EQ(rig.carry.pauseCounter, 1000001.0f);
 }
 
 }  // namespace

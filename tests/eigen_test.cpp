@@ -18,33 +18,28 @@
 #include "frame/demos.h"
 #include "frame/numerics.h"
 #include "frame/show.h"
-#include "tests/show_rig.h"
+#include "tests/support/faults.h"
+#include "tests/support/show_rig.h"
 
 namespace mg {
 namespace {
 
 Matrix3 Transpose(const Matrix3& m) {
-  return Matrix3{m.m11, m.m21, m.m31, m.m12, m.m22, m.m32, m.m13, m.m23, m.m33};
+  Matrix3 t;
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 3; ++c) t(r, c) = m(c, r);
+  return t;
 }
 
 // A = P diag(1, 2, 4) P^-1 with P = [[2,1,1],[1,2,1],[1,1,2]]: eigenvectors (2,1,1),
 // (1,2,1) and (1,1,2), all entries exact in binary.
-const Matrix3 kRealEigenvalues{0, 0, 2, -1.25, 1.75, 1.75, -1.75, -0.75, 5.25};
+const Matrix3 kRealEigenvalues{{{0, 0, 2}, {-1.25, 1.75, 1.75}, {-1.75, -0.75, 5.25}}};
 // A = P B P^-1 with the same P and B = [[1,-2,0],[2,1,0],[0,0,3]]: eigenvalues 3 and
 // 1 +- 2i; the eigenvector of 3 is (1,1,2).
-const Matrix3 kComplexPair{3, -4, 2, 3, -2, 1, 1, -3, 4};
+const Matrix3 kComplexPair{{{3, -4, 2}, {3, -2, 1}, {1, -3, 4}}};
 
 Numerics ClockAtNoon() {
   return Numerics([] { return TimeOfDay{12, 0, 0, 0}; });
-}
-
-void ExpectFault(const char* message, auto&& action) {
-  try {
-    action();
-    ADD_FAILURE() << "no fault";
-  } catch (const Fault& fault) {
-    EXPECT_STREQ(fault.what(), message);
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -54,7 +49,7 @@ TEST(Det3, StoresEachTermBeforeTheSum) {
   // t1 = (1 + 2^-30)^2 = 1 + 2^-29 + 2^-60 is stored as 1 + 2^-29, then t3 = -1
   // cancels the 1: the stored term leaves 2^-29, the exact determinant 2^-29 + 2^-60.
   const Double e = std::ldexp(1.0, -30);
-  const Matrix3 b{1 + e, 0, 1, 0, 1, 0, 1, 0, 1 + e};
+  const Matrix3 b{{{1 + e, 0, 1}, {0, 1, 0}, {1, 0, 1 + e}}};
   EXPECT_EQ(Det3(b), std::ldexp(1.0, -29));
 }
 
@@ -65,8 +60,8 @@ TEST(Det3, KeepsItsOwnOrderApartFromTheRefitMinors) {
   Numerics numerics = ClockAtNoon();
   int differing = 0;
   for (int i = 0; i < 1000; ++i) {
-    Matrix3 b = DrawMatrix(numerics);
-    b.m11 = asDouble(Ext(b.m11) - 3.3);  // make the terms cancel a little
+    Matrix3 b = drawMatrix(numerics);
+    b(1, 1) = asDouble(Ext(b(1, 1)) - 3.3);  // make the terms cancel a little
     EXPECT_EQ(MinorValue(b), Det3(Transpose(b)));
     if (MinorValue(b) != Det3(b)) ++differing;
   }
@@ -112,7 +107,7 @@ TEST(QrIteration, RunsAllNinetyNineUpdatesOnAComplexPair) {
 TEST(QrIteration, AFirstPassOnASingularShiftUpdatesNothing) {
   // w33 = 3 is an eigenvalue and the third column is e3 * 3: s3 is zero at once, so
   // the loop stops before the first update and the estimates are still zero.
-  const Matrix3 a{1, 2, 0, 3, 4, 0, 5, 6, 3};
+  const Matrix3 a{{{1, 2, 0}, {3, 4, 0}, {5, 6, 3}}};
   const QrResult qr = QrIteration(a);
   EXPECT_TRUE(qr.byThreshold);
   EXPECT_EQ(qr.updates, 0);
@@ -123,9 +118,17 @@ TEST(QrIteration, AFirstPassOnASingularShiftUpdatesNothing) {
 
 TEST(QrIteration, AZeroNormIsADivisionByZero) {
   // First column (w33, 0, 0): s1 = 0 and r11 = 0.
-  ExpectFault(kDivisionByZero, [] { QrIteration(Matrix3{1, 2, 3, 0, 4, 5, 0, 6, 1}); });
+  EXPECT_THAT(
+      [] {
+        QrIteration(Matrix3{{{1, 2, 3}, {0, 4, 5}, {0, 6, 1}}});
+      },
+      test::FaultsWith(kDivisionByZero));
   // mu = 0, s1 = (2, 0, 0) and s2 = (4, 0, 0): s2 - r12*q1 = 0 and r22 = 0.
-  ExpectFault(kDivisionByZero, [] { QrIteration(Matrix3{2, 4, 3, 0, 0, 5, 0, 0, 0}); });
+  EXPECT_THAT(
+      [] {
+        QrIteration(Matrix3{{{2, 4, 3}, {0, 0, 5}, {0, 0, 0}}});
+      },
+      test::FaultsWith(kDivisionByZero));
 }
 
 // ---------------------------------------------------------------------------
@@ -133,7 +136,7 @@ TEST(QrIteration, AZeroNormIsADivisionByZero) {
 
 TEST(EigenvectorTable, HoldsTheEigenvectorsScaledToAThirdEntryOfOne) {
   const QrResult qr = QrIteration(kRealEigenvalues);
-  const EigenvectorTable table = EigenvectorsOf(kRealEigenvalues, qr);
+  const EigenvectorTable table = eigenvectorsOf(kRealEigenvalues, qr);
   EXPECT_EQ(table.f, 9);
   const auto& t = table.t;
   // Columns of P over their third entries: (2,1,1), (1,2,1), (1,1,2)/2.
@@ -151,7 +154,7 @@ TEST(EigenvectorTable, RoundsEachQuotientBeforeTheScale) {
   // gives ...1094 (printed .2635393390297109); kept extended it would give
   // 0.263539339029711.
   EigenvectorTable table;
-  AppendEigenvector(table, Matrix3{2, 0, 0, 0, 3, 0, 0, 0, 5}, 4.0685);
+  appendEigenvector(table, Matrix3{{{2, 0, 0}, {0, 3, 0}, {0, 0, 5}}}, 4.0685);
   EXPECT_EQ(table.t[3], 0.26353933902971094);
   EXPECT_EQ(NumberText(table.t[3]), " .2635393390297109");
   EXPECT_EQ(table.t[1], 0);
@@ -161,7 +164,7 @@ TEST(EigenvectorTable, RoundsEachQuotientBeforeTheScale) {
 TEST(EigenvectorTable, AZeroDeterminantIsADivisionByZero) {
   // A = 0 and lambda = 0: B = diag(0, 0, c).
   EigenvectorTable table;
-  ExpectFault(kDivisionByZero, [&] { AppendEigenvector(table, Matrix3{}, 0); });
+  EXPECT_THAT([&] { appendEigenvector(table, Matrix3{}, 0); }, test::FaultsWith(kDivisionByZero));
 }
 
 // ---------------------------------------------------------------------------
@@ -171,28 +174,29 @@ TEST(CubicRefit, NormalMatrixAndItsDeterminantAreFixed) {
   const CubicFit fit = CubicRefit({});
   const std::array<Double, 7> sums{0, 75, 1375, 28125, 611875, 13828125, 320546875};
   for (int m = 1; m <= 6; ++m) EXPECT_EQ(fit.S[m], sums[m]) << "S" << m;
-  EXPECT_EQ(fit.N[1][1], 5);
-  EXPECT_EQ(fit.N[1][4], 28125);
-  EXPECT_EQ(fit.N[4][4], 320546875);
+  EXPECT_EQ(fit.N(1, 1), 5);
+  EXPECT_EQ(fit.N(1, 4), 28125);
+  EXPECT_EQ(fit.N(4, 4), 320546875);
   EXPECT_EQ(fit.D, 2460937500000);
   // G is the inverse of N.
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 4; ++j) {
-      long double sum = 0;
-      for (int k = 1; k <= 4; ++k) sum += static_cast<long double>(fit.G[i][k]) * fit.N[k][j];
-      EXPECT_NEAR(static_cast<double>(sum), i == j ? 1 : 0, 1e-9) << i << "," << j;
+      Ext sum = 0;
+      for (int k = 1; k <= 4; ++k) sum = sum + Ext(fit.G(i, k)) * fit.N(k, j);
+      EXPECT_NEAR(asDouble(sum), i == j ? 1 : 0, 1e-9) << i << "," << j;
     }
 }
 
 TEST(CubicRefit, ReproducesTheCharacteristicPolynomial) {
   Numerics numerics = ClockAtNoon();
-  for (const Matrix3& a : {kRealEigenvalues, kComplexPair, DrawMatrix(numerics)}) {
-    const std::array<Double, 6> y = SampleCharPoly(a);
+  for (const Matrix3& a : {kRealEigenvalues, kComplexPair, drawMatrix(numerics)}) {
+    const std::array<Double, 6> y = sampleCharPoly(a);
     for (int k = 1; k <= 5; ++k) EXPECT_EQ(y[k], CharPoly(a, 5.0 * k)) << "y" << k;
     const CubicFit fit = CubicRefit(y);
-    const Double trace = a.m11 + a.m22 + a.m33;
-    const Double minors = (a.m11 * a.m22 - a.m12 * a.m21) + (a.m11 * a.m33 - a.m13 * a.m31) +
-                          (a.m22 * a.m33 - a.m23 * a.m32);
+    const Double trace = a(1, 1) + a(2, 2) + a(3, 3);
+    const Double minors = (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) +
+                          (a(1, 1) * a(3, 3) - a(1, 3) * a(3, 1)) +
+                          (a(2, 2) * a(3, 3) - a(2, 3) * a(3, 2));
     EXPECT_NEAR(fit.c3, -1, 1e-12);
     EXPECT_NEAR(fit.c2, trace, 1e-9);
     EXPECT_NEAR(fit.c1, -minors, 1e-8);
@@ -206,14 +210,14 @@ TEST(CubicRefit, ReproducesTheCharacteristicPolynomial) {
 TEST(DrawMatrix, FillsColumnByColumn) {
   Numerics numerics = ClockAtNoon();
   Numerics reference = ClockAtNoon();
-  const Matrix3 a = DrawMatrix(numerics);
+  const Matrix3 a = drawMatrix(numerics);
   std::array<Double, 9> draws;
   for (Double& d : draws) d = static_cast<Double>(reference.Rnd()) * 10;
-  EXPECT_EQ(a.m11, draws[0]);
-  EXPECT_EQ(a.m21, draws[1]);
-  EXPECT_EQ(a.m31, draws[2]);
-  EXPECT_EQ(a.m12, draws[3]);
-  EXPECT_EQ(a.m33, draws[8]);
+  EXPECT_EQ(a(1, 1), draws[0]);
+  EXPECT_EQ(a(2, 1), draws[1]);
+  EXPECT_EQ(a(3, 1), draws[2]);
+  EXPECT_EQ(a(1, 2), draws[3]);
+  EXPECT_EQ(a(3, 3), draws[8]);
   EXPECT_EQ(numerics.seed(), reference.seed());
 }
 
@@ -251,10 +255,10 @@ struct SweepCounts {
 void SweepSeed(Numerics& numerics, std::uint32_t seed, SweepCounts& counts) {
   numerics.setSeed(seed);
   try {
-    const Matrix3 a = DrawMatrix(numerics);
+    const Matrix3 a = drawMatrix(numerics);
     const QrResult qr = QrIteration(a);
-    const EigenvectorTable table = EigenvectorsOf(a, qr);
-    const CubicFit fit = CubicRefit(SampleCharPoly(a));
+    const EigenvectorTable table = eigenvectorsOf(a, qr);
+    const CubicFit fit = CubicRefit(sampleCharPoly(a));
     if (!Finite(qr, table, fit)) ++counts.notFinite;
     if (qr.byThreshold) {
       ++counts.byThreshold;
@@ -309,45 +313,22 @@ TEST(MatrixEigenSweep, EverySeedEndsOrFaultsWithTheProgramsOwnMessage) {
 // ---------------------------------------------------------------------------
 // The whole demonstration on the screen
 
-// What the shared recorder leaves out: modes, windows and lines.
-struct ScreenLog : ShowObserver {
-  std::vector<int> modes;
-  std::vector<std::array<Single, 4>> windows, lines;
-  std::size_t pointsBeforeFirstLine = 0;
-  std::size_t points = 0;
-
-  void modeSet(int mode) override { modes.push_back(mode); }
-  void windowSet(Single x1, Single y1, Single x2, Single y2) override {
-    windows.push_back({x1, y1, x2, y2});
-  }
-  void pointPlotted(Single, Single, std::optional<Pixel>, int) override { ++points; }
-  void lineDrawn(Single x1, Single y1, Single x2, Single y2, int) override {
-    if (lines.empty()) pointsBeforeFirstLine = points;
-    lines.push_back({x1, y1, x2, y2});
-  }
-};
-
 // The demonstration run once from a fresh show at noon.
 struct DemoRun {
-  testing::ShowRig rig;
-  ScreenLog log;
-  const testing::Recorder& rec = rig.recorder;
+  test::ShowRig rig;
+  const test::EventRecorder& rec = rig.recorder;
 
-  DemoRun() {
-    rig.screen.observers().add(&log);
-    MatrixEigenDemo(rig.show);
-  }
+  DemoRun() { MatrixEigenDemo(rig.show); }
 };
 
 TEST(MatrixEigenDemo, ScreensPausesAndColours) {
   DemoRun run;
   const auto& rec = run.rec;
-  const ScreenLog& log = run.log;
-  EXPECT_EQ(log.modes, (std::vector<int>{7, 2, 0, 7}));
+  EXPECT_EQ(rec.modes, (std::vector<int>{7, 2, 0, 7}));
   EXPECT_EQ(rec.pauses, (std::vector<long>{3000000, 100000, 2000000, 5000000, 2000, 1000}));
-  ASSERT_EQ(log.windows.size(), 2u);
-  EXPECT_EQ(log.windows[0], (std::array<Single, 4>{-1000, 1000, 1000, -1000}));
-  EXPECT_EQ(log.windows[1], (std::array<Single, 4>{-20, 35, 20, -20}));
+  ASSERT_EQ(rec.windows.size(), 2u);
+  EXPECT_EQ(rec.windows[0], (std::array<Single, 4>{-1000, 1000, 1000, -1000}));
+  EXPECT_EQ(rec.windows[1], (std::array<Single, 4>{-20, 35, 20, -20}));
   ASSERT_EQ(rec.colours.size(), 1003u);
   EXPECT_EQ(rec.colours.front(), 7);
   EXPECT_EQ(rec.colours[1], 7);
@@ -357,10 +338,12 @@ TEST(MatrixEigenDemo, ScreensPausesAndColours) {
     EXPECT_LE(rec.colours[i], 10);
   }
   // The axes, after the first curve.
-  ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(log.lines[0], (std::array<Single, 4>{0, 1000, 0, -1000}));
-  EXPECT_EQ(log.lines[1], (std::array<Single, 4>{-100, 0, 100, 0}));
-  EXPECT_EQ(log.pointsBeforeFirstLine, 250u);
+  ASSERT_EQ(rec.lines.size(), 2u);
+  EXPECT_EQ(rec.lines[0].ends(), (std::array<Single, 4>{0, 1000, 0, -1000}));
+  EXPECT_EQ(rec.lines[1].ends(), (std::array<Single, 4>{-100, 0, 100, 0}));
+  const std::vector<std::string> drawn = rec.log({test::EventKind::Point, test::EventKind::Line});
+  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "line") - drawn.begin(), 250)
+      << "points before the first line";
   // One Randomize from the clock minus 100, then nine draws and one per dot.
   Numerics reference = ClockAtNoon();
   reference.Randomize(43100.0);
@@ -388,10 +371,10 @@ TEST(MatrixEigenDemo, PrintsEveryItemInItsOrderAndWithItsSeparator) {
   // The same arithmetic, from the same reseed.
   Numerics numerics = ClockAtNoon();
   numerics.Randomize(43100.0);
-  const Matrix3 a = DrawMatrix(numerics);
+  const Matrix3 a = drawMatrix(numerics);
   const QrResult qr = QrIteration(a);
-  const EigenvectorTable table = EigenvectorsOf(a, qr);
-  const CubicFit fit = CubicRefit(SampleCharPoly(a));
+  const EigenvectorTable table = eigenvectorsOf(a, qr);
+  const CubicFit fit = CubicRefit(sampleCharPoly(a));
   const auto& t = table.t;
 
   using S = Separator;
@@ -408,9 +391,9 @@ TEST(MatrixEigenDemo, PrintsEveryItemInItsOrderAndWithItsSeparator) {
     expected.push_back({Number(q), S::Zone});
     expected.push_back({Number(r), S::NewLine});
   };
-  row(a.m11, a.m12, a.m13);
-  row(a.m21, a.m22, a.m23);
-  row(a.m31, a.m32, a.m33);
+  row(a(1, 1), a(1, 2), a(1, 3));
+  row(a(2, 1), a(2, 2), a(2, 3));
+  row(a(3, 1), a(3, 2), a(3, 3));
   expected.push_back({"eigenvalues are", S::NewLine});
   row(qr.lambda1, qr.lambda2, qr.lambda3);
   expected.push_back({"eigenvectors are", S::NewLine});
@@ -426,9 +409,9 @@ TEST(MatrixEigenDemo, PrintsEveryItemInItsOrderAndWithItsSeparator) {
                                    {"x+", S::Semicolon},
                                    {Number(fit.c0), S::NewLine},
                                    {"again", S::Zone}});
-  for (Double e : {a.m11, a.m12, a.m13, a.m21, a.m22, a.m23, a.m31, a.m32})
+  for (Double e : {a(1, 1), a(1, 2), a(1, 3), a(2, 1), a(2, 2), a(2, 3), a(3, 1), a(3, 2)})
     expected.push_back({Number(e), S::Zone});
-  expected.push_back({Number(a.m33), S::NewLine});
+  expected.push_back({Number(a(3, 3)), S::NewLine});
 
   const auto& prints = run.rec.prints;
   ASSERT_EQ(prints.size(), expected.size());

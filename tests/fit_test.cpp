@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,74 +9,15 @@
 #include "fit/five_point_fit.h"
 #include "frame/demos.h"
 #include "frame/show.h"
+#include "tests/support/show_rig.h"
 
 namespace mg {
 namespace {
 
 using namespace fivepoint;
 
-// Everything the fit draws, prints and waits for, in order.
-struct Recorder : ShowObserver {
-  struct Point {
-    Single x;
-    Single y;
-  };
-  struct Print {
-    int row;
-    int column;
-    Separator separator;
-    std::string text;
-  };
-
-  std::string
-      kinds;  // one letter per event: c(lear) m(ode) w(indow) p(oint) l(ine) t(ext) z(pause)
-  std::vector<Point> points;
-  std::vector<Print> prints;
-  std::vector<long> pauses;
-  int mode = -1;
-  Single window[4] = {};
-
-  void screenCleared() override { kinds += 'c'; }
-  void modeSet(int m) override {
-    kinds += 'm';
-    mode = m;
-  }
-  void windowSet(Single x1, Single y1, Single x2, Single y2) override {
-    kinds += 'w';
-    window[0] = x1;
-    window[1] = y1;
-    window[2] = x2;
-    window[3] = y2;
-  }
-  void pointPlotted(Single x, Single y, std::optional<Pixel>, int) override {
-    kinds += 'p';
-    points.push_back({x, y});
-  }
-  void lineDrawn(Single x1, Single y1, Single x2, Single y2, int) override {
-    kinds += 'l';
-    lines.push_back({x1, y1, x2, y2});
-  }
-  void printed(int row, int column, Separator separator, std::string_view text) override {
-    kinds += 't';
-    prints.push_back({row, column, separator, std::string(text)});
-  }
-  void paused(long count) override {
-    kinds += 'z';
-    pauses.push_back(count);
-  }
-
-  struct Line {
-    Single x1, y1, x2, y2;
-    friend bool operator==(const Line&, const Line&) = default;
-  };
-  std::vector<Line> lines;
-};
-
-class NoWaitDisplay : public Display {
- public:
-  void waitUntil(ShowClock::time_point, Pacer&) override {}
-  void showFault(bool) override {}
-};
+using test::EventKind;
+using test::ShowRig;
 
 // A screen as the fit leaves it: mode 1, 40 columns, the window (-10, 10)-(10, -10).
 struct FitScreen {
@@ -84,10 +25,10 @@ struct FitScreen {
     screen.SetMode(1);
     screen.SetWorldWindow(-10, 10, 10, -10);
     screen.ClearScreen();
-    screen.observers().add(&rec);
   }
-  Screen screen;
-  Recorder rec;
+  ShowRig rig;
+  Screen& screen = rig.screen;
+  const test::EventRecorder& rec = rig.recorder;
 };
 
 std::string row(const Screen& screen, int r) {
@@ -97,8 +38,8 @@ std::string row(const Screen& screen, int r) {
 }
 
 // The polynomial at a whole x, carried in extended precision.
-Extended valueAt(const FitCoefficients& a, int x) {
-  const Extended X = x;
+Ext valueAt(const FitCoefficients& a, int x) {
+  const Ext X = x;
   return X * X * X * X * a.a4 + X * X * X * a.a3 + X * X * a.a2 + X * a.a1 + a.a0;
 }
 
@@ -135,22 +76,15 @@ TEST(FitNormalEquations, CofactorsFormTheAdjugate) {
   const Cofactors k = cofactorsOf(A);
   for (int i = 1; i <= 5; ++i) {
     for (int c = 1; c <= 5; ++c) {
-      Extended sum = 0;
-      for (int r = 1; r <= 5; ++r) sum += static_cast<Extended>(A(r, i)) * k.C(r, c);
-      EXPECT_EQ(sum, i == c ? 82944.0L : 0.0L) << "column " << i << " against cofactors of " << c;
+      Ext sum = 0;
+      for (int r = 1; r <= 5; ++r) sum = sum + Ext(A(r, i)) * k.C(r, c);
+      EXPECT_EQ(asDouble(sum), i == c ? 82944.0 : 0.0)
+          << "column " << i << " against cofactors of " << c;
     }
   }
 }
 
 // --- Det4 ----------------------------------------------------------------------
-
-Matrix4 matrix4(const Double (&rows)[4][4]) {
-  Matrix4 B;
-  for (int i = 1; i <= 4; ++i) {
-    for (int j = 1; j <= 4; ++j) B(i, j) = rows[i - 1][j - 1];
-  }
-  return B;
-}
 
 TEST(FitDet4, DeterminantsOfWholeNumberMatrices) {
   struct Case {
@@ -166,7 +100,7 @@ TEST(FitDet4, DeterminantsOfWholeNumberMatrices) {
       {"singular", {{1, 2, 3, 4}, {2, 4, 6, 8}, {5, 1, 0, 2}, {7, 3, 1, 1}}, 0},
       {"general", {{2, -1, 0, 3}, {1, 4, -2, 0}, {0, 3, 5, -1}, {2, 0, 1, 1}}, -95},
   };
-  for (const Case& c : cases) EXPECT_EQ(Det4(matrix4(c.rows)), c.det) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(Det4(Matrix4(c.rows)), c.det) << c.name;
 }
 
 TEST(FitDet4, PartialProductsAreStoredAsDoubles) {
@@ -176,7 +110,7 @@ TEST(FitDet4, PartialProductsAreStoredAsDoubles) {
   const Double a = 134217729;         // 2^27 + 1
   const Double c = 134217727;         // 2^27 - 1
   const Double b = 9007199254740991;  // 2^53 - 1
-  const Matrix4 B = matrix4({{1, 0, 0, 0}, {0, 1, -2, 0}, {0, 0, a, b}, {0, 1, 0, c}});
+  const Matrix4 B{{{1, 0, 0, 0}, {0, 1, -2, 0}, {0, 0, a, b}, {0, 1, 0, c}}};
   EXPECT_EQ(Det4(B), 2);
 }
 
@@ -184,7 +118,7 @@ TEST(FitDet4, RowTermsAreGroupedInPairs) {
   // The row terms are 1, 0, 2^64 and 2^64: (E1 - E2) + (E3 - E4) keeps the 1 that
   // a running sum from left to right would lose against 2^64.
   const Double X = 4294967296;  // 2^32
-  const Matrix4 B = matrix4({{1, 0, -X, X}, {0, 1, 0, 0}, {X, 0, 1, 0}, {X, 0, 0, 1}});
+  const Matrix4 B{{{1, 0, -X, X}, {0, 1, 0, 0}, {X, 0, 1, 0}, {X, 0, 0, 1}}};
   EXPECT_EQ(Det4(B), 1);
 }
 
@@ -221,7 +155,7 @@ TEST(FitCoefficients, CurvePassesThroughThePointsForEveryReseed) {
 
   // The Double coefficients carry the rounding of b1 .. b5 through the inverse of
   // the normal matrix: the polynomial misses by up to about 1.2e-12 in the worst case.
-  const Extended tolerance = 1e-11L;
+  const Ext tolerance = 1e-11;
   for (std::uint32_t high = 0; high < 65536; ++high) {
     numerics.setSeed(high << 8 | lowBits);
     const Ordinates y = drawOrdinates(numerics);
@@ -229,7 +163,7 @@ TEST(FitCoefficients, CurvePassesThroughThePointsForEveryReseed) {
     const Double ordinates[] = {y.y1, y.y2, y.y3, y.y4, y.y5};
     for (int k = 1; k <= 5; ++k) {
       const Double yk = ordinates[k - 1];
-      const Extended miss = std::fabs(valueAt(a, k) - yk);
+      const Ext miss = Abs(valueAt(a, k) - yk);
       // The curve's Single value there is the ordinate itself; for the Double y1,
       // one of the two Singles nearest it (the other one when y1 is a tie).
       const Single Y = curveValue(k, a);
@@ -239,8 +173,7 @@ TEST(FitCoefficients, CurvePassesThroughThePointsForEveryReseed) {
       const bool onCurve = k == 1 ? std::fabs(Y - yk) <= halfUnit : Y == static_cast<Single>(yk);
       if (miss > tolerance || !onCurve) {
         ADD_FAILURE() << "seed bits " << high << ": y" << k << " = " << yk
-                      << ", polynomial misses by " << static_cast<Double>(miss) << ", curve value "
-                      << Y;
+                      << ", polynomial misses by " << asDouble(miss) << ", curve value " << Y;
         return;
       }
     }
@@ -309,30 +242,30 @@ TEST(FitEquation, SixteenDigitCoefficientsTakeFourRows) {
 // --- The whole demonstration -----------------------------------------------------
 
 TEST(FivePointFitDemo, DrawsPrintsAndPausesInOrder) {
-  Screen screen;
-  Numerics numerics([] { return TimeOfDay{12, 0, 0, 0}; });
-  NoWaitDisplay display;
-  Pacer pacer(std::chrono::nanoseconds(0), display, screen.observers());
-  Carryover carry;
-  Show show{screen, numerics, pacer, carry};
-  Recorder rec;
-  screen.observers().add(&rec);
+  ShowRig rig;
+  const test::EventRecorder& rec = rig.recorder;
 
-  FivePointFitDemo(show);
+  FivePointFitDemo(rig.show);
 
   // Clear, mode 1, window, clear; five ordinates, two axes, five points, pause;
   // 400 dots, the heading and the nine items of the equation, pause.
-  EXPECT_EQ(rec.kinds, "cmwc" + std::string(5, 't') + "ll" + std::string(5, 'p') + "z" +
-                           std::string(400, 'p') + std::string(10, 't') + "z");
-  EXPECT_EQ(rec.mode, 1);
-  EXPECT_EQ(rec.window[0], -10.0f);
-  EXPECT_EQ(rec.window[1], 10.0f);
-  EXPECT_EQ(rec.window[2], 10.0f);
-  EXPECT_EQ(rec.window[3], -10.0f);
+  std::vector<std::string> order{"cls", "mode 1", "window", "cls"};
+  test::appendRepeated(order, 5, {"print"});
+  test::appendRepeated(order, 2, {"line"});
+  test::appendRepeated(order, 5, {"point"});
+  test::appendRepeated(order, 1, {"pause 1000000"});
+  test::appendRepeated(order, 400, {"point"});
+  test::appendRepeated(order, 10, {"print"});
+  test::appendRepeated(order, 1, {"pause 2000000"});
+  EXPECT_EQ(rec.log({EventKind::Clear, EventKind::Mode, EventKind::Window, EventKind::Point,
+                     EventKind::Line, EventKind::Print, EventKind::Pause}),
+            order);
+  EXPECT_EQ(rec.modes, std::vector<int>{1});
+  EXPECT_EQ(rec.windows, (std::vector<std::array<Single, 4>>{{-10.0f, 10.0f, 10.0f, -10.0f}}));
   EXPECT_EQ(rec.pauses, (std::vector<long>{1000000, 2000000}));
   ASSERT_EQ(rec.lines.size(), 2u);
-  EXPECT_EQ(rec.lines[0], (Recorder::Line{-10, 0, 10, 0}));
-  EXPECT_EQ(rec.lines[1], (Recorder::Line{0, 10, 0, -10}));
+  EXPECT_EQ(rec.lines[0].ends(), (std::array<Single, 4>{-10, 0, 10, 0}));
+  EXPECT_EQ(rec.lines[1].ends(), (std::array<Single, 4>{0, 10, 0, -10}));
 
   // At 12:00:00.00 the reseed is from 43200 / 100 = 432; the five ordinates are ten
   // times the next five values, the first kept as a Double.
@@ -340,7 +273,7 @@ TEST(FivePointFitDemo, DrawsPrintsAndPausesInOrder) {
   expected.Randomize(432.0);
   const Single r[] = {expected.Rnd(), expected.Rnd(), expected.Rnd(), expected.Rnd(),
                       expected.Rnd()};
-  EXPECT_EQ(numerics.seed(), expected.seed()) << "five values drawn";
+  EXPECT_EQ(rig.numerics.seed(), expected.seed()) << "five values drawn";
   const Double y1 = static_cast<Double>(r[0]) * 10;  // exact: r is a multiple of 2^-24
   EXPECT_EQ(rec.prints[0].text, NumberText(y1) + " ");
   for (int k = 2; k <= 5; ++k) {
@@ -363,7 +296,7 @@ TEST(FivePointFitDemo, DrawsPrintsAndPausesInOrder) {
   }
   EXPECT_EQ(rec.prints[5].text, "Equation of line fitting these five plots is");
   EXPECT_EQ(rec.prints[5].separator, Separator::NewLine);
-  EXPECT_EQ(row(screen, 5), "s is");
+  EXPECT_EQ(row(rig.screen, 5), "s is");
 }
 
 }  // namespace

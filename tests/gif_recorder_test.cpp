@@ -240,7 +240,7 @@ class GifRecorderTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    rig_.screen.observers().add(&pictures_);
+    rig_.observers.add(&pictures_);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -258,7 +258,7 @@ class GifRecorderTest : public ::testing::Test {
     std::unique_ptr<GifRecorder> recorder = GifRecorder::open(s, rig_.screen, error);
     EXPECT_NE(recorder, nullptr) << error;
     EXPECT_EQ(error, "");
-    if (recorder) rig_.screen.observers().add(recorder.get());
+    if (recorder) rig_.observers.add(recorder.get());
     return recorder;
   }
 
@@ -269,7 +269,7 @@ class GifRecorderTest : public ::testing::Test {
   void finish(GifRecorder& recorder) {
     std::string error;
     EXPECT_TRUE(recorder.finish(error)) << error;
-    rig_.screen.observers().remove(&recorder);
+    rig_.observers.remove(&recorder);
   }
 
   void expectFinishedPicturesShown(const DecodedGif& gif, std::int64_t fromCounts,
@@ -390,8 +390,7 @@ void quittingDemo(Show& show) {
   show.screen.DrawLine(0, 0, 10, 10);
   show.Pause(40000);
   show.screen.PrintText("BYE", Separator::NewLine);
-  show.pacer.quit();
-  show.Pause(40000);  // the user ends the show here
+  throw QuitRequested{};  // the user ends the show here, as Q in a pause does
 }
 
 void faultingDemo(Show& show) {
@@ -421,7 +420,7 @@ TEST_F(GifRecorderTest, AShowStoppedEarlyLeavesAPlayableGifOfWhatWasShown) {
     std::string error;
     std::unique_ptr<GifRecorder> recorder = GifRecorder::open(s, rig.screen, error);
     ASSERT_NE(recorder, nullptr) << error;
-    rig.screen.observers().add(recorder.get());
+    rig.observers.add(recorder.get());
     const DemoEntry demos[] = {c.demo};
     EXPECT_EQ(DemoSequence(rig.show, rig.display, false, demos).outcome, c.outcome);
     ASSERT_TRUE(recorder->finish(error)) << error;
@@ -451,10 +450,6 @@ TEST_F(GifRecorderTest, OpenRefusesWhatCannotBeWrittenBeforeTheShowStarts) {
   const Case cases[] = {
       {(dir_ / "missing" / "show.gif").string(), 1, 7, "--record:"},
       {(dir_ / "folder").string(), 1, 7, "--record:"},
-      {"", 1, 7, "--record:"},
-      {(dir_ / "show.gif").string(), 0, 7, "--record-from:"},
-      {(dir_ / "show.gif").string(), 1, 8, "--record-to:"},
-      {(dir_ / "show.gif").string(), 3, 2, "--record-to:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + std::to_string(c.from) + " " + std::to_string(c.to));
@@ -483,7 +478,7 @@ TEST_F(GifRecorderTest, TheFileAppearsOnlyWhenComplete) {
     ASSERT_EQ(during.size(), 1u);
     EXPECT_NE(during[0], "show.gif");
     EXPECT_EQ(during[0].rfind("show.gif.", 0), 0u) << during[0];
-    rig_.screen.observers().remove(recorder.get());
+    rig_.observers.remove(recorder.get());
   }
   // A recorder dropped without finish() leaves nothing.
   EXPECT_TRUE(filesIn(dir_).empty());

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "frame/number_text.h"
 #include "frame/numerics.h"
 
 namespace mg {
@@ -468,6 +470,43 @@ TEST(NumberTextReference, TenMillionRandomSingles) {
 TEST(NumberTextReference, OneMillionRandomDoubles) {
   EXPECT_EQ(compareAll(randomFinite<Double>(1'000'000, 2)), "");
 }
+
+// ---------------------------------------------------------------------------------
+// A second opinion on the 16-digit expansion alone: the GNU C library's "%.15e" is
+// exact with ties to even, so where the tests run on it the two agree digit for digit.
+
+#if defined(__GLIBC__)
+
+std::string printfDigits(Double magnitude) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.15e", magnitude);  // d.ddddddddddddddde[+-]X
+  return std::string(1, buffer[0]) + std::string(buffer + 2, 15) + " e" +
+         std::to_string(std::atoi(buffer + 18));
+}
+
+std::string programDigits(Double magnitude) {
+  const SixteenDigits d = expandToSixteenDigits(magnitude);
+  return std::string(d.digits.begin(), d.digits.end()) + " e" + std::to_string(d.exponent);
+}
+
+TEST(NumberTextReference, SixteenDigitsAgreeWithTheGnuCLibrary) {
+  std::vector<Double> values = randomFinite<Double>(1'000'000, 3);
+  const std::vector<Double> ties = exactTies<Double>();
+  values.insert(values.end(), ties.begin(), ties.end());
+  for (Single v : randomFinite<Single>(100'000, 4)) values.push_back(v);
+  long mismatches = 0;
+  for (Double v : values) {
+    const Double magnitude = std::fabs(v);
+    if (magnitude == 0) continue;
+    const std::string expected = printfDigits(magnitude);
+    const std::string actual = programDigits(magnitude);
+    if (actual != expected && ++mismatches <= 10)
+      ADD_FAILURE() << bitsOf(magnitude) << ": printf " << expected << ", program " << actual;
+  }
+  EXPECT_EQ(mismatches, 0) << values.size() << " values";
+}
+
+#endif
 
 }  // namespace
 }  // namespace mg

@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "tests/support/faults.h"
+
 namespace mg {
 namespace {
 
@@ -37,6 +39,18 @@ INSTANTIATE_TEST_SUITE_P(
         NumberTextCase{9.9999996f, " 10"}, NumberTextCase{-9.9999996f, "-10"},
         NumberTextCase{0.99999997f, " .9999999"}, NumberTextCase{0.99999997, " .99999997"},
         NumberTextCase{9999999.5f, " 1E+07"},
+        // A first dropped digit of exactly 5 raises the last kept one even when nothing
+        // follows it (no ties to even in the cut), with and without a carry through nines.
+        NumberTextCase{1234566.5f, " 1234567"}, NumberTextCase{4.8828125e-4f, " 4.882813E-04"},
+        NumberTextCase{1299999.5f, " 1300000"}, NumberTextCase{1234.5675048828125f, " 1234.568"},
+        NumberTextCase{1.2999995946884155f, " 1.3"}, NumberTextCase{0.12999995052814484f, " .13"},
+        // A Double has no digit to cut: its 17th digit rounds the expansion, and exactly
+        // 5 with nothing after it is a tie that goes to the even 16th digit.
+        NumberTextCase{2251799813685248.5, " 2251799813685248"},
+        NumberTextCase{2251799813685249.5, " 2251799813685250"},
+        NumberTextCase{1999999999999999.5, " 2000000000000000"},
+        NumberTextCase{1.2345678901234576, " 1.234567890123458"},
+        NumberTextCase{1.9999999999999996, " 2"},
         // A Single's exact value beyond its 7 digits, and the same value as a Double.
         NumberTextCase{0.7055475115776062f, " .7055475"},
         NumberTextCase{0.7055475115776062 * 10, " 7.055475115776062"},
@@ -94,38 +108,31 @@ TEST(Timer, IsTheNearestSingleToTheClockReading) {
   EXPECT_EQ(secondsSinceMidnight({0, 0, 0, 0}), 0.0f);
 }
 
-void expectFault(auto&& call, const char* message) {
-  try {
-    call();
-    ADD_FAILURE() << "expected the fault " << message;
-  } catch (const Fault& f) {
-    EXPECT_STREQ(f.what(), message);
-  }
-}
+using test::FaultsWith;
 
 TEST(Power, EdgesAndFaults) {
-  EXPECT_EQ(Power(0, 0).value(), 1);
-  EXPECT_EQ(Power(-7.5L, 0).value(), 1);
-  EXPECT_EQ(Power(0, 2.5L).value(), 0);
-  EXPECT_EQ(Power(-2, 3).value(), -8);
-  EXPECT_EQ(Power(-2, 2).value(), 4);
-  EXPECT_EQ(Power(100, 0.5L).value(), 10);
-  EXPECT_EQ(Power(5, 8).value(), 390625);
-  expectFault([] { Power(0, -1); }, "Illegal function call");
-  expectFault([] { Power(-2, 0.5L); }, "Illegal function call");
-  expectFault([] { Power(10, 100000); }, "Overflow");
+  EXPECT_EQ(Power(0, 0), 1);
+  EXPECT_EQ(Power(-7.5, 0), 1);
+  EXPECT_EQ(Power(0, 2.5), 0);
+  EXPECT_EQ(Power(-2, 3), -8);
+  EXPECT_EQ(Power(-2, 2), 4);
+  EXPECT_EQ(Power(100, 0.5), 10);
+  EXPECT_EQ(Power(5, 8), 390625);
+  EXPECT_THAT([] { Power(0, -1); }, FaultsWith("Illegal function call"));
+  EXPECT_THAT([] { Power(-2, 0.5); }, FaultsWith("Illegal function call"));
+  EXPECT_THAT([] { Power(10, 100000); }, FaultsWith("Overflow"));
 }
 
 TEST(RoundToInteger, TiesToEvenWithinSixteenBits) {
-  EXPECT_EQ(RoundToInteger(2.5L), 2);
-  EXPECT_EQ(RoundToInteger(3.5L), 4);
-  EXPECT_EQ(RoundToInteger(-2.5L), -2);
-  EXPECT_EQ(RoundToInteger(7.055475L), 7);
-  EXPECT_EQ(RoundToInteger(32767.4L), 32767);
-  EXPECT_EQ(RoundToInteger(-32768.5L), -32768);
-  expectFault([] { RoundToInteger(32767.5L); }, "Overflow");
-  expectFault([] { RoundToInteger(-32769); }, "Overflow");
-  expectFault([] { RoundToInteger(1e30L); }, "Overflow");
+  EXPECT_EQ(RoundToInteger(2.5), 2);
+  EXPECT_EQ(RoundToInteger(3.5), 4);
+  EXPECT_EQ(RoundToInteger(-2.5), -2);
+  EXPECT_EQ(RoundToInteger(7.055475), 7);
+  EXPECT_EQ(RoundToInteger(32767.4), 32767);
+  EXPECT_EQ(RoundToInteger(-32768.5), -32768);
+  EXPECT_THAT([] { RoundToInteger(32767.5); }, FaultsWith("Overflow"));
+  EXPECT_THAT([] { RoundToInteger(-32769); }, FaultsWith("Overflow"));
+  EXPECT_THAT([] { RoundToInteger(1e30); }, FaultsWith("Overflow"));
 }
 
 }  // namespace
@@ -134,18 +141,65 @@ TEST(RoundToInteger, TiesToEvenWithinSixteenBits) {
 namespace mg {
 namespace {
 
+Ext bits(unsigned signAndExponent, std::uint64_t significand) {
+  return Ext::fromBits({static_cast<std::uint16_t>(signAndExponent), significand});
+}
+
 TEST(Power, ResultsAreTheNearestExtendedValues) {
   // A square root rounded once, not through logarithms.
-  for (const Extended v : {2.0L, 3.0L, 99.99000549316406L, 0.7055475115776062L, 1e-300L}) {
-    EXPECT_EQ(Power(v, 0.5L).value(), sqrtl(v)) << static_cast<double>(v);
+  for (const Double v : {2.0, 3.0, 99.99000549316406, 0.7055475115776062, 1e-300}) {
+    EXPECT_EQ(Power(v, 0.5).bits(), Sqrt(v).bits()) << v;
   }
   // The cube of this Double, rounded once, differs from two extended products.
   const Double x = -7.2718592726760551;
-  const Extended twoProducts = static_cast<Extended>(x) * x * x;
-  const Extended cube = static_cast<Extended>(static_cast<__float128>(x) * x * x);
-  ASSERT_NE(twoProducts, cube);
-  EXPECT_EQ(Power(x, 3).value(), cube);
-  EXPECT_EQ(Power(-3, -2).value(), 1.0L / 9);
+  const Ext cube = bits(0xC007, 0xC0448A06FEF7B821u);  // from the exact rational cube
+  ASSERT_NE((Ext(x) * x * x).bits(), cube.bits());
+  EXPECT_EQ(Power(x, 3).bits(), cube.bits());
+  EXPECT_EQ(Power(-3, -2).bits(), (Ext(1) / 9).bits());
+  // Whole powers up to 64, either sign, against the exact rational powers.
+  struct Case {
+    Double base;
+    int exponent;
+    Ext expected;
+  };
+  for (const Case& c : {Case{x, -3, bits(0xBFF6, 0xAA6DD3EA76E43BFAu)},
+                        Case{1.1, 64, bits(0x4007, 0xDEE5521D7437140Fu)},
+                        Case{1.1, -64, bits(0x3FF6, 0x9302AA0BABE15661u)},
+                        Case{0.7, -7, bits(0x4002, 0xC248527C364D1E4Fu)},
+                        Case{3, 40, bits(0x403E, 0xA8B8B452291FE821u)},
+                        Case{-0.5, -63, bits(0xC03E, 0x8000000000000000u)}}) {
+    EXPECT_EQ(Power(c.base, c.exponent).bits(), c.expected.bits()) << c.base << "^" << c.exponent;
+  }
+}
+
+TEST(Power, WholePowersReachTheEndsOfTheRange) {
+  constexpr std::uint64_t kOne = std::uint64_t{1} << 63;
+  // (1.5 * 2^-257)^64 = 3^64 / 2^67 units of the smallest subnormal, rounded once.
+  EXPECT_EQ(Power(bits(16383 - 257, 0xC000000000000000u), 64).bits(), bits(0, 0x56ADA95F2u).bits());
+  EXPECT_EQ(Power(bits(16383 - 257, 0xC000000000000000u), 70).bits(), Ext(0).bits());
+  EXPECT_THAT([] { Power(bits(16383 + 256, kOne), 64); }, FaultsWith("Overflow"));  // 2^16384
+  EXPECT_THAT([] { Power(bits(16383 - 256, kOne), -64); }, FaultsWith("Overflow"));
+  EXPECT_THAT([] { Power(bits(16383 + 256, 0xC000000000000000u), 64); }, FaultsWith("Overflow"));
+  EXPECT_EQ(Power(bits(16383 + 255, kOne), 64).bits(), bits(16383 + 16320, kOne).bits());
+}
+
+TEST(Power, OtherExponentsComeCloseToTheExactPower) {
+  // Powers whose exact value is known: the evaluation must round to it.
+  EXPECT_EQ(Power(16, 0.25).bits(), Ext(2).bits());
+  EXPECT_EQ(Power(0.25, 1.5).bits(), Ext(0.125).bits());
+  EXPECT_EQ(Power(2, -1.5).bits(), (Sqrt(Ext(2)) / 4).bits());
+  EXPECT_EQ(Power(4, 0.75).bits(), (Sqrt(Ext(2)) * 2).bits());
+  EXPECT_EQ(Power(2, 100).bits(), bits(16383 + 100, 0x8000000000000000u).bits());
+  EXPECT_EQ(Power(-2, 101).bits(), bits(0x8000 | (16383 + 101), 0x8000000000000000u).bits());
+  EXPECT_EQ(Power(0.5, 16445).bits(), bits(0, 1).bits());  // the smallest subnormal
+  // Whole exponents beyond the exact products, against the exact rational powers.
+  EXPECT_EQ(Power(10, 1000).bits(), bits(0x4CF8, 0xF38DB1F9DD3DAC05u).bits());
+  EXPECT_EQ(Power(10, -1000).bits(), bits(0x3305, 0x868A9188A89E1467u).bits());
+  EXPECT_EQ(Power(3, -100).bits(), bits(0x3F60, 0xB57D8EF977FC4961u).bits());
+  EXPECT_EQ(Power(1, 1e30).bits(), Ext(1).bits());
+  EXPECT_EQ(Power(2, -20000).bits(), Ext(0).bits());
+  EXPECT_THAT([] { Power(1.0000001, 1e30); }, FaultsWith("Overflow"));
+  EXPECT_THAT([] { Power(-8, 1.0 / 3); }, FaultsWith("Illegal function call"));
 }
 
 }  // namespace

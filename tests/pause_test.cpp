@@ -1,93 +1,262 @@
+// The pacer on a made-up clock: deadlines that carry over, and what it does with the
+// user's requests (end the pause, skip, stop, freeze, change the pace); and the key
+// and pace rules every display shares.
 #include "frame/pause.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <map>
 #include <vector>
+
+#include "frame/user_request.h"
+#include "tests/support/event_recorder.h"
 
 namespace mg {
 namespace {
 
 using namespace std::chrono_literals;
+using std::chrono::nanoseconds;
+using TimePoint = ShowClock::time_point;
 
-// Remembers every deadline it was asked to wait for, and can act like a user.
+constexpr TimePoint kStart = TimePoint{} + 1h;
+constexpr TimePoint kFrozen = TimePoint::max();
+
+// A display whose clock moves only while it waits: to the deadline, or to the
+// moment of the next scripted request when that comes first.
 class ScriptedDisplay : public Display {
  public:
-  void waitUntil(ShowClock::time_point deadline, Pacer& pacer) override {
+  TimePoint clock = kStart;
+  std::multimap<TimePoint, UserRequest> script;
+  std::vector<TimePoint> deadlines;  // every wait asked for, in order
+  struct StatusAt {
+    TimePoint when;
+    ShowStatus status;
+  };
+  std::vector<StatusAt> statuses;
+
+  UserRequest waitUntil(TimePoint deadline) override {
     deadlines.push_back(deadline);
-    if (action) action(pacer);
+    if (!script.empty() && script.begin()->first <= deadline) {
+      clock = std::max(clock, script.begin()->first);
+      const UserRequest request = script.begin()->second;
+      script.erase(script.begin());
+      return request;
+    }
+    if (deadline == kFrozen) throw std::logic_error("frozen, and nobody will ever press P");
+    clock = std::max(clock, deadline);
+    return UserRequest::None;
   }
+  void showStatus(const ShowStatus& status) override { statuses.push_back({clock, status}); }
   void showFault(bool) override {}
 
-  std::vector<ShowClock::time_point> deadlines;
-  std::function<void(Pacer&)> action;
+  void at(nanoseconds sinceStart, UserRequest request) {
+    script.emplace(kStart + sinceStart, request);
+  }
 };
 
-struct PauseCounter : ShowObserver {
-  void paused(long count) override { counts.push_back(count); }
-  std::vector<long> counts;
+class PacerTest : public ::testing::Test {
+ protected:
+  Pacer pacer(nanoseconds countLength) {
+    return Pacer(countLength, display, observers, [this] { return display.clock; });
+  }
+  nanoseconds elapsed() const { return display.clock - kStart; }
+
+  ScriptedDisplay display;
+  Observers observers;
 };
 
-TEST(Pacer, DeadlinesCarryOverFromPauseToPause) {
-  ScriptedDisplay display;
-  Observers observers;
-  Pacer pacer(1000ns, display, observers);
-  EXPECT_EQ(pacer.Pause(20), 21.0f);
-  EXPECT_EQ(pacer.Pause(10000000), 10000001.0f);
-  pacer.Pause(1000);
-  ASSERT_EQ(display.deadlines.size(), 3u);
-  EXPECT_EQ(display.deadlines[1] - display.deadlines[0], 10000000 * 1000ns);
-  EXPECT_EQ(display.deadlines[2] - display.deadlines[1], 1000 * 1000ns);
+TEST_F(PacerTest, DeadlinesCarryOverFromPauseToPause) {
+  Pacer p = pacer(1000ns);
+  EXPECT_EQ(p.Pause(20), 21.0f);
+  EXPECT_EQ(p.Pause(10000000), 10000001.0f);
+  p.Pause(1000);
+  EXPECT_EQ(display.deadlines, (std::vector<TimePoint>{kStart + 20us, kStart + 20us + 10s,
+                                                       kStart + 20us + 10s + 1ms}));
 }
 
-TEST(Pacer, ZeroCountLengthNeverWaitsButStillCounts) {
-  ScriptedDisplay display;
-  Observers observers;
-  PauseCounter counter;
-  observers.add(&counter);
-  Pacer pacer(0ns, display, observers);
-  pacer.Pause(300000);
-  pacer.Pause(20);
-  EXPECT_TRUE(display.deadlines.empty());
-  EXPECT_EQ(counter.counts, (std::vector<long>{300000, 20}));
+TEST_F(PacerTest, ZeroCountLengthNeverWaitsButStillCountsAndLooksAtTheKeys) {
+  test::EventRecorder recorder;
+  observers.add(&recorder);
+  Pacer p = pacer(0ns);
+  p.Pause(300000);
+  p.Pause(20);
+  EXPECT_EQ(recorder.pauses, (std::vector<long>{300000, 20}));
+  // The display is asked only for deadlines already reached: it may read keys, not wait.
+  EXPECT_EQ(display.deadlines, (std::vector<TimePoint>{kStart, kStart}));
+  EXPECT_EQ(display.clock, kStart);
 }
 
-TEST(Pacer, SkippingRunsTheRestOfADemonstrationWithoutWaiting) {
-  ScriptedDisplay display;
-  display.action = [](Pacer& pacer) { pacer.skipToNextDemo(); };
-  Observers observers;
-  PauseCounter counter;
-  observers.add(&counter);
-  Pacer pacer(1000ns, display, observers);
-  pacer.Pause(1000);
-  pacer.Pause(1000);
-  pacer.Pause(1000);
+TEST_F(PacerTest, SkippingRunsTheRestOfADemonstrationWithoutWaiting) {
+  test::EventRecorder recorder;
+  observers.add(&recorder);
+  display.at(400us, UserRequest::SkipDemo);
+  Pacer p = pacer(1000ns);
+  p.Pause(1000);
+  p.Pause(1000);
+  p.Pause(1000);
   EXPECT_EQ(display.deadlines.size(), 1u);
-  EXPECT_EQ(counter.counts.size(), 3u);  // every pause still happens, with its count
-  pacer.startDemo();
-  display.action = nullptr;
-  pacer.Pause(1000);
-  EXPECT_EQ(display.deadlines.size(), 2u);
+  EXPECT_EQ(recorder.pauses.size(), 3u);  // every pause still happens, with its count
+  EXPECT_TRUE(p.skipping());
+  p.startDemo();
+  p.Pause(1000);
+  // The next demonstration is timed from the moment it starts.
+  EXPECT_EQ(display.deadlines.back(), kStart + 400us + 1ms);
 }
 
-TEST(Pacer, AnEndedPauseTimesTheNextOneFromNow) {
-  ScriptedDisplay display;
-  display.action = [](Pacer& pacer) { pacer.endCurrentPause(); };
-  Observers observers;
-  Pacer pacer(1s, display, observers);
-  pacer.Pause(3600);  // an hour, ended at once
-  const auto before = ShowClock::now();
-  pacer.Pause(1);
-  ASSERT_EQ(display.deadlines.size(), 2u);
-  EXPECT_LT(display.deadlines[1], before + 2s);
+TEST_F(PacerTest, ADemonstrationNotShownRunsWithoutWaiting) {
+  Pacer p = pacer(1ms);
+  p.startDemo(false);
+  p.Pause(1000);
+  p.Pause(1000);
+  EXPECT_TRUE(display.deadlines.empty());
+  p.startDemo(true);
+  p.Pause(10);
+  EXPECT_EQ(display.deadlines, (std::vector<TimePoint>{kStart + 10ms}));
 }
 
-TEST(Pacer, QuitLeavesThePause) {
-  ScriptedDisplay display;
-  display.action = [](Pacer& pacer) { pacer.quit(); };
-  Observers observers;
-  Pacer pacer(1000ns, display, observers);
-  EXPECT_THROW(pacer.Pause(1000), QuitRequested);
+TEST_F(PacerTest, AnEndedPauseTimesTheNextOneFromNow) {
+  display.at(5s, UserRequest::EndPause);
+  Pacer p = pacer(1s);
+  p.Pause(3600);  // an hour, ended after 5 s
+  p.Pause(1);
+  EXPECT_EQ(display.deadlines, (std::vector<TimePoint>{kStart + 3600s, kStart + 6s}));
+}
+
+TEST_F(PacerTest, QuitLeavesThePause) {
+  display.at(1ms, UserRequest::Quit);
+  Pacer p = pacer(1000ns);
+  EXPECT_THROW(p.Pause(1000000), QuitRequested);
+  EXPECT_EQ(elapsed(), 1ms);
+}
+
+TEST_F(PacerTest, FreezingHoldsThePauseAndTheRestOfItFollowsTheResume) {
+  display.at(300ms, UserRequest::ToggleFreeze);
+  display.at(5300ms, UserRequest::ToggleFreeze);
+  Pacer p = pacer(1ms);
+  p.Pause(1000);  // one second, frozen for five of them
+  EXPECT_EQ(elapsed(), 6s);
+  EXPECT_EQ(display.deadlines, (std::vector<TimePoint>{kStart + 1s, kFrozen, kStart + 6s}));
+  ASSERT_EQ(display.statuses.size(), 2u);
+  EXPECT_EQ(display.statuses[0].when, kStart + 300ms);
+  EXPECT_TRUE(display.statuses[0].status.frozen);
+  EXPECT_EQ(display.statuses[1].when, kStart + 5300ms);
+  EXPECT_FALSE(display.statuses[1].status.frozen);
+  // The show's time goes on from the shifted deadline.
+  p.Pause(500);
+  EXPECT_EQ(display.deadlines.back(), kStart + 6500ms);
+}
+
+TEST_F(PacerTest, WhileFrozenSpaceNAndQStillAnswer) {
+  struct Case {
+    UserRequest request;
+    nanoseconds expectedEnd;  // of a 10 s pause frozen at 1 s, asked at 4 s
+    bool skipping;
+  };
+  const Case cases[] = {
+      {UserRequest::EndPause, 4s, false},
+      {UserRequest::SkipDemo, 4s, true},
+      {UserRequest::LongerCounts, 15s, false},  // still frozen until P at 6 s: 5 s frozen
+  };
+  for (const Case& c : cases) {
+    ScriptedDisplay fresh;
+    display = fresh;
+    display.at(1s, UserRequest::ToggleFreeze);
+    display.at(4s, c.request);
+    if (c.request == UserRequest::LongerCounts) display.at(6s, UserRequest::ToggleFreeze);
+    Pacer p = pacer(1ms);
+    p.Pause(10000);
+    EXPECT_EQ(elapsed(), c.expectedEnd) << int(c.request);
+    EXPECT_EQ(p.skipping(), c.skipping) << int(c.request);
+    EXPECT_FALSE(p.frozen()) << int(c.request);
+  }
+  ScriptedDisplay fresh;
+  display = fresh;
+  display.at(1s, UserRequest::ToggleFreeze);
+  display.at(4s, UserRequest::Quit);
+  Pacer p = pacer(1ms);
+  EXPECT_THROW(p.Pause(10000), QuitRequested);
+}
+
+TEST_F(PacerTest, PaceKeysChangeTheNextPauseAndShowTheNewLengthForASecond) {
+  display.at(2s, UserRequest::LongerCounts);
+  Pacer p = pacer(1ms);
+  p.Pause(10000);  // 10 s: its deadline stays
+  EXPECT_EQ(elapsed(), 10s);
+  EXPECT_EQ(p.countLength(), 2ms);
+  ASSERT_EQ(display.statuses.size(), 2u);
+  EXPECT_EQ(display.statuses[0].when, kStart + 2s);
+  EXPECT_EQ(display.statuses[0].status.newCountLength, 2ms);
+  EXPECT_EQ(display.statuses[1].when, kStart + 3s);  // shown for a second, then gone
+  EXPECT_EQ(display.statuses[1].status, ShowStatus{});
+  p.Pause(1000);
+  EXPECT_EQ(display.deadlines.back(), kStart + 12s);
+
+  display.at(12s + 100ms, UserRequest::ShorterCounts);
+  display.at(12s + 200ms, UserRequest::ShorterCounts);
+  p.Pause(1000);
+  EXPECT_EQ(p.countLength(), 500us);
+}
+
+TEST_F(PacerTest, NothingTheUserDoesChangesTheCounts) {
+  test::EventRecorder recorder;
+  observers.add(&recorder);
+  display.at(1ms, UserRequest::ToggleFreeze);
+  display.at(3s, UserRequest::ToggleFreeze);
+  display.at(4s, UserRequest::LongerCounts);
+  display.at(5s, UserRequest::EndPause);
+  display.at(6s, UserRequest::SkipDemo);
+  Pacer p = pacer(1ms);
+  float last = 0;
+  for (long n = 1; n <= 10; ++n) last = p.Pause(n * 1000);
+  EXPECT_EQ(last, 10001.0f);
+  EXPECT_EQ(recorder.pauses,
+            (std::vector<long>{1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000}));
+}
+
+// ---------------------------------------------------------------------------
+// The rules every display shares.
+
+TEST(UserRequests, TheShowsKeys) {
+  using R = UserRequest;
+  const std::pair<char, UserRequest> cases[] = {
+      {' ', R::EndPause},     {'n', R::SkipDemo},     {'N', R::SkipDemo},
+      {'q', R::Quit},         {'Q', R::Quit},         {'\x1b', R::Quit},
+      {'+', R::LongerCounts}, {'=', R::LongerCounts}, {'-', R::ShorterCounts},
+      {'p', R::ToggleFreeze}, {'P', R::ToggleFreeze}, {'a', R::None},
+      {'\r', R::None},        {'\0', R::None},        {'_', R::None},
+  };
+  for (const auto& [key, request] : cases) EXPECT_EQ(requestForKey(key), request) << int(key);
+  EXPECT_TRUE(repeatsWhenHeld(R::EndPause));
+  EXPECT_TRUE(repeatsWhenHeld(R::LongerCounts));
+  EXPECT_FALSE(repeatsWhenHeld(R::SkipDemo));
+  EXPECT_FALSE(repeatsWhenHeld(R::ToggleFreeze));
+}
+
+TEST(UserRequests, PaceDoublesAndHalvesWithinOneNanosecondAndOneSecond) {
+  const UserRequest longer = UserRequest::LongerCounts, shorter = UserRequest::ShorterCounts;
+  struct Case {
+    nanoseconds length;
+    UserRequest request;
+    nanoseconds expected;
+  };
+  const Case cases[] = {
+      {1000ns, longer, 2000ns}, {1000ns, shorter, 500ns},
+      {1ns, shorter, 1ns},      {3ns, shorter, 1ns},    // halving stops at 1 ns
+      {800ms, longer, 1s},      {1s, longer, 1s},       // doubling stops at 1 s
+      {0ns, longer, 1ns},       {0ns, shorter, 0ns},    // no waiting: + starts it, - leaves it
+      {5s, longer, 5s},         {5s, shorter, 2500ms},  // beyond 1 s: only ever shorter
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(changedCountLength(c.length, c.request), c.expected)
+        << c.length.count() << " ns, " << (c.request == longer ? "+" : "-");
+  }
+}
+
+TEST(UserRequests, StatusInWords) {
+  EXPECT_EQ(statusText({}), "");
+  EXPECT_EQ(statusText({true, std::nullopt}), "frozen (P goes on)");
+  EXPECT_EQ(statusText({false, 2000ns}), "a count now lasts 2000 ns");
+  EXPECT_EQ(statusText({true, 1s}), "frozen (P goes on), a count now lasts 1000000000 ns");
 }
 
 }  // namespace

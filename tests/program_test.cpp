@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -206,6 +208,65 @@ TEST_F(ProgramTest, TheSameClockRepeatsTheShowExactly) {
   EXPECT_TRUE(a.out != c.out) << "the clock does not reach the show";
 }
 
+TEST_F(ProgramTest, PartOfTheShowWritesThatPartOfTheWholeShowsOutputs) {
+  const std::string clock = " --headless --count-ns 0 --clock 23:59:59.99";
+  const ProgramRun whole = run(clock + " --snapshots " + (dir_ / "whole").string());
+  const ProgramRun upTo4 = run(clock + " --to 4 --trace -");
+  const ProgramRun upTo5 = run(clock + " --to 5 --trace -");
+  const ProgramRun part =
+      run(clock + " --from 5 --to 5 --trace - --snapshots " + (dir_ / "part").string());
+  ASSERT_EQ(part.status, 0) << part.err;
+  // Demonstrations 1 to 4 are all of --to 4's trace but its final pause and end;
+  // --to 5 goes on with the fifth, as the whole show does, then its final pause.
+  const std::size_t unseen = upTo4.out.rfind("pause 10000000\n");
+  ASSERT_NE(unseen, std::string::npos);
+  ASSERT_EQ(upTo5.out.compare(0, unseen, upTo4.out, 0, unseen), 0);
+  EXPECT_TRUE(part.out == upTo5.out.substr(unseen)) << part.out.substr(0, 200);
+  // One snapshot: the fit's finished picture, the whole show's ninth.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_ / "part"))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"01.png", "01.txt"}));
+  EXPECT_TRUE(readFile(dir_ / "part" / "01.png") == readFile(dir_ / "whole" / "09.png"));
+  EXPECT_EQ(readFile(dir_ / "part" / "01.txt"), readFile(dir_ / "whole" / "09.txt"));
+}
+
+TEST_F(ProgramTest, ALoopRepeatsTheShowUntilStoppedWithItsOutputsGoingOn) {
+  const std::string clock = " --headless --count-ns 0 --clock 12:34:56.78";
+  const ProgramRun once = run(clock + " --trace - --record " + (dir_ / "once.gif").string());
+  ASSERT_EQ(once.status, 0) << once.err;
+
+  // Two rounds of the trace, read as they come; closing the pipe then ends the program.
+  const std::string command = std::string(MATHGALLERY_BINARY) + clock +
+                              " --loop --trace - --record " + (dir_ / "loop.gif").string() +
+                              " --snapshots " + (dir_ / "shots").string() +
+                              " 2>/dev/null </dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string rounds[2];
+  char line[4096];
+  for (int round = 0; round < 2 && std::fgets(line, sizeof line, pipe);) {
+    rounds[round] += line;
+    if (std::string_view(line) == "end\n") ++round;
+  }
+  // A third round's snapshots are taken meanwhile, or soon.
+  for (int i = 0; i < 200 && !fs::exists(dir_ / "shots" / "27.txt"); ++i) {
+    while (std::fgets(line, sizeof line, pipe)) {
+      if (std::string_view(line) == "end\n") break;
+    }
+  }
+  pclose(pipe);
+  EXPECT_TRUE(rounds[0] == once.out);
+  EXPECT_TRUE(rounds[1] == once.out);
+  // The recording holds the first round, complete as soon as that round ended.
+  EXPECT_TRUE(readFile(dir_ / "loop.gif") == readFile(dir_ / "once.gif"));
+  // Snapshot numbers count on: the second round's first is the 14th.
+  ASSERT_TRUE(fs::exists(dir_ / "shots" / "26.png"));
+  EXPECT_TRUE(readFile(dir_ / "shots" / "14.png") == readFile(dir_ / "shots" / "01.png"));
+  EXPECT_TRUE(readFile(dir_ / "shots" / "26.txt") == readFile(dir_ / "shots" / "13.txt"));
+}
+
 struct BadOptionCase {
   const char* arguments;
   const char* mentions;
@@ -227,7 +288,15 @@ TEST_F(ProgramTest, BadOptionsGetOneLineAndStatusTwo) {
       {"--window 10x10", "--window"},
       {"--window big", "--window"},
       {"--record-from 0", "--record-from"},
+      {"--record-to 8", "--record-to"},
       {"--record-from 3 --record-to 2", "--record-to"},
+      {"--from 0", "--from"},
+      {"--from 8", "--from"},
+      {"--to x", "--to"},
+      {"--from 5 --to 4", "--to"},
+      {"--from 3 --record-from 2", "--record-from"},  // recorded, but not shown
+      {"--to 3 --record-to 5", "--record-to"},
+      {"--record ''", "--record"},
       {"--no-such-option", "--no-such-option"},
       {"--headless --terminal", "--terminal"},
       {"--count-ns 1000000001", "from 0 to 1000000000 (one second)"},

@@ -29,8 +29,10 @@
 #include "display/terminal/cell_picture.h"
 #include "display/terminal/terminal_display_on.h"
 #include "display/terminal/terminal_keys.h"
+#include "frame/font.h"
 #include "frame/pause.h"
 #include "frame/screen.h"
+#include "frame/user_request.h"
 
 namespace mg {
 namespace {
@@ -500,33 +502,27 @@ TEST(TerminalPicture, TheLocaleSaysWhetherTheTerminalTakesUtf8) {
 }
 
 TEST(TerminalKeys, KeysAndEscapeSequences) {
-  using K = KeyCommand;
+  using R = UserRequest;
   struct Case {
     std::string_view bytes;
-    std::vector<KeyCommand> commands;
+    std::vector<UserRequest> requests;
   };
   const Case cases[] = {
-      {"q", {K::Quit}},
-      {"Q", {K::Quit}},
-      {"\x1b", {K::Quit}},
-      {"\x1b\x1b", {K::Quit, K::Quit}},
-      {" nN", {K::EndPause, K::SkipDemo, K::SkipDemo}},
-      {"+=-", {K::LongerCount, K::LongerCount, K::ShorterCount}},
+      {"q", {R::Quit}},
+      {"Q", {R::Quit}},
+      {"\x1b", {R::Quit}},
+      {"\x1b\x1b", {R::Quit, R::Quit}},
+      {" nN", {R::EndPause, R::SkipDemo, R::SkipDemo}},
+      {"+=-", {R::LongerCounts, R::LongerCounts, R::ShorterCounts}},
+      {"pP", {R::ToggleFreeze, R::ToggleFreeze}},
       {"\x1b[A\x1b[1;5C", {}},   // arrows
       {"\x1bOP", {}},            // F1
-      {"\x1b[15~q", {K::Quit}},  // F5, then q
+      {"\x1b[15~q", {R::Quit}},  // F5, then q
       {"\x1bq", {}},             // Alt+q
+      {"\x1b[P", {}},            // a sequence ending in P is no P
       {"xyz\r\n", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(decodeKeys(c.bytes), c.commands) << c.bytes;
-}
-
-TEST(TerminalKeys, PaceDoublesAndHalvesWithinBounds) {
-  EXPECT_EQ(changedCountLength(1000ns, true), 2000ns);
-  EXPECT_EQ(changedCountLength(1000ns, false), 500ns);
-  EXPECT_EQ(changedCountLength(1ns, false), 1ns);
-  EXPECT_EQ(changedCountLength(800ms, true), 1s);
-  EXPECT_EQ(changedCountLength(0ns, true), 0ns);
+  for (const Case& c : cases) EXPECT_EQ(decodeKeys(c.bytes), c.requests) << c.bytes;
 }
 
 // ---------------------------------------------------------------------------
@@ -627,7 +623,8 @@ TEST(TerminalDisplay, TakesTheTerminalAndGivesItBackExactly) {
       openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, again))
       << "one terminal at a time";
 
-  Pacer pacer(1ms, *display, screen.observers());
+  const Observers noListeners;
+  Pacer pacer(1ms, *display, noListeners);
   pacer.Pause(20);  // draws the screen once
   display->close();
   display->close();
@@ -659,7 +656,8 @@ TEST(TerminalDisplay, KeysReachThePacer) {
   auto display =
       openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::Palette256, whyNot);
   ASSERT_TRUE(display) << whyNot;
-  Pacer pacer(1ms, *display, screen.observers());
+  const Observers noListeners;
+  Pacer pacer(1ms, *display, noListeners);
 
   // Space ends a long pause early.
   std::thread space([&] {
@@ -683,6 +681,27 @@ TEST(TerminalDisplay, KeysReachThePacer) {
   EXPECT_TRUE(pacer.skipping());
   pacer.startDemo();
 
+  // P freezes a pause of 20 ms until P again; the last line says so meanwhile.
+  std::string whileFrozen;
+  std::thread resume([&] {
+    std::this_thread::sleep_for(400ms);
+    whileFrozen = pty.output();
+    pty.type("p");
+  });
+  pty.type("p");
+  start = ShowClock::now();
+  pacer.Pause(20);
+  resume.join();
+  EXPECT_GE(ShowClock::now() - start, 400ms);
+  EXPECT_FALSE(pacer.frozen());
+  PlaybackTerminal terminal(80, 25);
+  // From the first cell written: after the take-over and the screen's clearing.
+  const std::string_view cleared = "\x1b[2J";
+  terminal.play(whileFrozen.substr(whileFrozen.find(cleared) + cleared.size()));
+  std::string lastLine;
+  for (int column = 0; column < 80; ++column) lastLine += terminal.at(column, 24).glyph;
+  EXPECT_EQ(lastLine.find(" frozen (P goes on)"), 0u) << lastLine;
+
   pty.type("q");
   EXPECT_THROW(pacer.Pause(10'000), QuitRequested);
   display->close();
@@ -697,7 +716,8 @@ TEST(TerminalDisplay, AResizeRedrawsAtTheNewSize) {
   auto display =
       openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, whyNot);
   ASSERT_TRUE(display) << whyNot;
-  Pacer pacer(1ms, *display, screen.observers());
+  const Observers noListeners;
+  Pacer pacer(1ms, *display, noListeners);
   pacer.Pause(50);
   const std::size_t before = pty.output().size();
   pacer.Pause(50);
@@ -722,7 +742,8 @@ TEST(TerminalDisplay, SigtermGivesTheTerminalBackAndExits143) {
     auto display =
         openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, whyNot);
     if (!display) _exit(3);
-    Pacer pacer(1ms, *display, screen.observers());
+    const Observers noListeners;
+    Pacer pacer(1ms, *display, noListeners);
     pacer.Pause(60'000);
     _exit(4);
   }

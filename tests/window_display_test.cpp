@@ -14,6 +14,7 @@
 
 #include "display/window/window_keys.h"
 #include "display/window/window_layout.h"
+#include "tests/support/files.h"
 
 namespace mg {
 namespace {
@@ -57,33 +58,39 @@ TEST(WindowLayout, StartingSizeShrinksOnlyToFitTheDesktop) {
 }
 
 TEST(WindowKeys, EachKeyDoesItsOneThing) {
+  using R = UserRequest;
+  using C = WindowCommand;
   struct Case {
     SDL_Keycode key;
     Uint16 modifiers;
     bool repeat;
-    WindowAction expected;
+    WindowKey expected;
   };
   const Case cases[] = {
-      {SDLK_ESCAPE, KMOD_NONE, false, WindowAction::Quit},
-      {SDLK_q, KMOD_NONE, false, WindowAction::Quit},
-      {SDLK_q, KMOD_LSHIFT, false, WindowAction::Quit},
-      {SDLK_SPACE, KMOD_NONE, false, WindowAction::EndPause},
-      {SDLK_SPACE, KMOD_NONE, true, WindowAction::EndPause},  // held: ends pause after pause
-      {SDLK_n, KMOD_NONE, false, WindowAction::SkipDemo},
-      {SDLK_n, KMOD_NONE, true, WindowAction::None},  // a held N skips one demonstration
-      {SDLK_PLUS, KMOD_NONE, false, WindowAction::LongerCounts},
-      {SDLK_EQUALS, KMOD_LSHIFT, false, WindowAction::LongerCounts},
-      {SDLK_KP_PLUS, KMOD_NONE, true, WindowAction::LongerCounts},
-      {SDLK_MINUS, KMOD_NONE, false, WindowAction::ShorterCounts},
-      {SDLK_KP_MINUS, KMOD_NONE, false, WindowAction::ShorterCounts},
-      {SDLK_F11, KMOD_NONE, false, WindowAction::ToggleFullscreen},
-      {SDLK_RETURN, KMOD_LALT, false, WindowAction::ToggleFullscreen},
-      {SDLK_KP_ENTER, KMOD_RALT, false, WindowAction::ToggleFullscreen},
-      {SDLK_RETURN, KMOD_NONE, false, WindowAction::None},
-      {SDLK_RETURN, KMOD_LALT, true, WindowAction::None},
-      {SDLK_F12, KMOD_NONE, false, WindowAction::SaveScreen},
-      {SDLK_F12, KMOD_NONE, true, WindowAction::None},  // one picture per press
-      {SDLK_a, KMOD_NONE, false, WindowAction::None},
+      {SDLK_ESCAPE, KMOD_NONE, false, {R::Quit}},
+      {SDLK_q, KMOD_NONE, false, {R::Quit}},
+      {SDLK_q, KMOD_LSHIFT, false, {R::Quit}},
+      {SDLK_SPACE, KMOD_NONE, false, {R::EndPause}},
+      {SDLK_SPACE, KMOD_NONE, true, {R::EndPause}},  // held: ends pause after pause
+      {SDLK_n, KMOD_NONE, false, {R::SkipDemo}},
+      {SDLK_n, KMOD_NONE, true, {}},  // a held N skips one demonstration
+      {SDLK_p, KMOD_NONE, false, {R::ToggleFreeze}},
+      {SDLK_PAUSE, KMOD_NONE, false, {R::ToggleFreeze}},
+      {SDLK_p, KMOD_NONE, true, {}},  // a held P freezes once
+      {SDLK_PLUS, KMOD_NONE, false, {R::LongerCounts}},
+      {SDLK_EQUALS, KMOD_LSHIFT, false, {R::LongerCounts}},
+      {SDLK_KP_PLUS, KMOD_NONE, true, {R::LongerCounts}},
+      {SDLK_MINUS, KMOD_NONE, false, {R::ShorterCounts}},
+      {SDLK_KP_MINUS, KMOD_NONE, false, {R::ShorterCounts}},
+      {SDLK_F11, KMOD_NONE, false, {R::None, C::ToggleFullscreen}},
+      {SDLK_RETURN, KMOD_LALT, false, {R::None, C::ToggleFullscreen}},
+      {SDLK_KP_ENTER, KMOD_RALT, false, {R::None, C::ToggleFullscreen}},
+      {SDLK_RETURN, KMOD_NONE, false, {}},
+      {SDLK_RETURN, KMOD_LALT, true, {}},
+      {SDLK_F12, KMOD_NONE, false, {R::None, C::SaveScreen}},
+      {SDLK_F12, KMOD_NONE, true, {}},  // one picture per press
+      {SDLK_a, KMOD_NONE, false, {}},
+      {SDLK_UP, KMOD_NONE, false, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(keyAction(c.key, c.modifiers, c.repeat), c.expected)
@@ -91,25 +98,15 @@ TEST(WindowKeys, EachKeyDoesItsOneThing) {
   }
 }
 
-TEST(WindowKeys, PaceKeysDoubleAndHalveWithinBounds) {
-  EXPECT_EQ(longerCount(1000ns), 2000ns);
-  EXPECT_EQ(shorterCount(1000ns), 500ns);
-  EXPECT_EQ(shorterCount(1ns), 1ns);  // never down to "no waiting"
-  EXPECT_EQ(longerCount(800ms), 1s);
-}
-
 TEST(WindowKeys, ScreenshotNamesNeverOverwrite) {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("mathgallery-shots-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const test::TempFolder temp("shots");
+  const std::filesystem::path& folder = temp.path();
   EXPECT_EQ(freeScreenshotPath(folder), folder / "mathgallery-001.png");
   std::ofstream(folder / "mathgallery-001.png") << "x";
   std::ofstream(folder / "mathgallery-003.png") << "x";
   EXPECT_EQ(freeScreenshotPath(folder), folder / "mathgallery-002.png");
   std::ofstream(folder / "mathgallery-002.png") << "x";
   EXPECT_EQ(freeScreenshotPath(folder), folder / "mathgallery-004.png");
-  std::filesystem::remove_all(folder);
 }
 
 // Sets an environment variable for one scope, or unsets it for a null value.
@@ -141,7 +138,7 @@ TEST(WindowOpening, WithoutADesktopSaysWhyInOneLine) {
       noDriver("SDL_VIDEODRIVER", nullptr);
   Screen screen;
   std::string whyNot;
-  EXPECT_EQ(openWindowDisplay(screen, {}, whyNot), nullptr);
+  EXPECT_EQ(openWindowDisplay(screen, {640, 480}, whyNot), nullptr);
   EXPECT_EQ(whyNot, "neither DISPLAY nor WAYLAND_DISPLAY is set");
 }
 
@@ -150,7 +147,7 @@ TEST(WindowOpening, AnUnreachableDisplayIsNamed) {
       noDriver("SDL_VIDEODRIVER", nullptr);
   Screen screen;
   std::string whyNot;
-  EXPECT_EQ(openWindowDisplay(screen, {}, whyNot), nullptr);
+  EXPECT_EQ(openWindowDisplay(screen, {640, 480}, whyNot), nullptr);
   EXPECT_EQ(whyNot, "cannot reach the X display :4711");
 }
 
@@ -159,7 +156,7 @@ class DisplaylessWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string whyNot;
-    display = openWindowDisplay(screen, {}, whyNot);
+    display = openWindowDisplay(screen, {640, 480}, whyNot);
     ASSERT_TRUE(display) << whyNot;
   }
   void TearDown() override {
@@ -174,11 +171,17 @@ class DisplaylessWindow : public ::testing::Test {
     SDL_PushEvent(&event);
   }
 
-  // Waits out a pause of `length` as the pacer would; returns how long it took.
-  std::chrono::nanoseconds wait(Pacer& pacer, std::chrono::nanoseconds length) {
-    const auto start = ShowClock::now();
-    display->waitUntil(start + length, pacer);
-    return ShowClock::now() - start;
+  // Waits for `length` as the pacer would; returns what the window handed on.
+  UserRequest wait(std::chrono::nanoseconds length) {
+    return display->waitUntil(ShowClock::now() + length);
+  }
+
+  // The title of the one window SDL has open.
+  static std::string title() {
+    for (Uint32 id = 1; id < 16; ++id) {
+      if (SDL_Window* window = SDL_GetWindowFromID(id)) return SDL_GetWindowTitle(window);
+    }
+    return "(no window)";
   }
 
   ScopedEnvironment driver{"SDL_VIDEODRIVER", "dummy"};
@@ -187,37 +190,32 @@ class DisplaylessWindow : public ::testing::Test {
 };
 
 TEST_F(DisplaylessWindow, WaitsOutAPauseWhenLeftAlone) {
-  Pacer pacer(1000ns, *display, screen.observers());
-  const auto took = wait(pacer, 50ms);
+  const auto start = ShowClock::now();
+  EXPECT_EQ(wait(50ms), UserRequest::None);
+  const auto took = ShowClock::now() - start;
   EXPECT_GE(took, 50ms);
   EXPECT_LT(took, 500ms);
-  EXPECT_FALSE(pacer.pauseEnding());
 }
 
-TEST_F(DisplaylessWindow, KeysReachThePacer) {
-  Pacer pacer(1000ns, *display, screen.observers());
+TEST_F(DisplaylessWindow, KeysAreHandedOnInTheOrderPressed) {
+  const auto start = ShowClock::now();
   pushKey(SDLK_SPACE);
-  EXPECT_LT(wait(pacer, 10s), 1s);
-  EXPECT_TRUE(pacer.pauseEnding());
-  EXPECT_FALSE(pacer.skipping());
-
-  Pacer skipper(1000ns, *display, screen.observers());
+  EXPECT_EQ(wait(10s), UserRequest::EndPause);
   pushKey(SDLK_n);
-  EXPECT_LT(wait(skipper, 10s), 1s);
-  EXPECT_TRUE(skipper.skipping());
-
-  Pacer pace(1000ns, *display, screen.observers());
-  pushKey(SDLK_PLUS);
   pushKey(SDLK_PLUS);
   pushKey(SDLK_KP_MINUS);
-  wait(pace, 20ms);
-  EXPECT_EQ(pace.countLength(), 2000ns);
-  EXPECT_FALSE(pace.pauseEnding());
+  pushKey(SDLK_PAUSE);
+  pushKey(SDLK_a);  // nothing to the show
+  EXPECT_EQ(wait(10s), UserRequest::SkipDemo);
+  EXPECT_EQ(wait(10s), UserRequest::LongerCounts);
+  EXPECT_EQ(wait(10s), UserRequest::ShorterCounts);
+  EXPECT_EQ(wait(10s), UserRequest::ToggleFreeze);
+  EXPECT_LT(ShowClock::now() - start, 1s);
+  EXPECT_EQ(wait(20ms), UserRequest::None);
 }
 
 TEST_F(DisplaylessWindow, EscapeAndClosingQuit) {
   for (int how = 0; how < 3; ++how) {
-    Pacer pacer(1000ns, *display, screen.observers());
     if (how == 0) pushKey(SDLK_ESCAPE);
     if (how == 1) pushKey(SDLK_q);
     if (how == 2) {
@@ -225,10 +223,18 @@ TEST_F(DisplaylessWindow, EscapeAndClosingQuit) {
       event.type = SDL_QUIT;
       SDL_PushEvent(&event);
     }
-    EXPECT_LT(wait(pacer, 10s), 1s) << how;
-    // The pacer ends the program at its next pause.
-    EXPECT_THROW(pacer.Pause(1), QuitRequested) << how;
+    EXPECT_EQ(wait(10s), UserRequest::Quit) << how;
   }
+}
+
+TEST_F(DisplaylessWindow, TheTitleSaysWhatTheUserDid) {
+  EXPECT_EQ(title(), "mathgallery");
+  display->showStatus({true, std::nullopt});
+  EXPECT_EQ(title(), "mathgallery: frozen (P goes on)");
+  display->showStatus({false, 2000ns});
+  EXPECT_EQ(title(), "mathgallery: a count now lasts 2000 ns");
+  display->showStatus({});
+  EXPECT_EQ(title(), "mathgallery");
 }
 
 TEST_F(DisplaylessWindow, FaultPromptWaitsForAKeyAfterDiscardingEarlierOnes) {

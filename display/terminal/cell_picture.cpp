@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/font.h"
+
 namespace mg {
 
 namespace {
@@ -68,9 +70,7 @@ ScreenView viewOf(const Screen& screen) {
   view.height = screen.height();
   view.columns = screen.columns();
   view.pixels = screen.pixels().data();
-  const int colours =
-      std::clamp(Screen::modeInfo(view.mode, view.columns).colours, 0, kPaletteSize);
-  for (int i = 0; i < colours; ++i) view.palette[i] = screen.rgb(i);
+  std::ranges::copy(screen.palette(), view.palette.begin());
   for (int row = 0; row < kTextRows; ++row) {
     view.text[row] = screen.textRow(row + 1);
     view.textColours[row] = screen.textColours(row + 1).data();

@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 
+#include "display/frame_pacing.h"
 #include "display/terminal/cell_picture.h"
 #include "display/terminal/terminal_display_on.h"
 #include "display/terminal/terminal_keys.h"
@@ -20,130 +22,142 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The terminal is redrawn at most this often, and only when the screen changed.
-constexpr std::chrono::nanoseconds kFrameInterval = 1'000'000'000ns / 30;
-// When pauses come faster than they can be slept, the keys are still looked at
-// this often.
-constexpr std::chrono::milliseconds kKeyCheckInterval{10};
 // The longest sleep: a signal taken by another thread (a library's, say) still
 // ends a long hold within this.
 constexpr std::chrono::milliseconds kLongestSleep{100};
 // Before a fault's key is awaited: keys typed while the show ran are not the answer.
 constexpr std::chrono::milliseconds kFaultKeyDelay{500};
+// The status line: dark letters on a light bar, readable over any picture.
+constexpr Rgb kStatusInk{0, 0, 0};
+constexpr Rgb kStatusPaper{0xAA, 0xAA, 0xAA};
 
-class TerminalDisplay final : public Display {
+class TerminalDisplay final : public Display, private WaitPort {
  public:
   TerminalDisplay(const Screen& screen, std::unique_ptr<TerminalSession> session, ColourDepth depth,
                   CharacterSet characters)
-      : screen_(screen), session_(std::move(session)), composer_(characters), encoder_(depth) {
+      : screen_(screen),
+        session_(std::move(session)),
+        composer_(characters),
+        encoder_(depth),
+        pacing_(kTerminalFrameInterval) {
     refit();
   }
   ~TerminalDisplay() override { close(); }
 
-  void waitUntil(ShowClock::time_point deadline, Pacer& pacer) override;
+  UserRequest waitUntil(ShowClock::time_point deadline) override {
+    return pacing_.waitUntil(deadline, *this);
+  }
+  void showStatus(const ShowStatus& status) override;
   void showFault(bool prompt) override;
   void close() override { session_->restore(); }
 
  private:
-  bool changed() const { return redrawAll_ || screen_.generation() != shownGeneration_; }
+  // WaitPort
+  ShowClock::time_point now() override { return ShowClock::now(); }
+  void pollEvents() override { readKeys(0ns); }
+  void waitForEvents(std::chrono::nanoseconds timeout) override {
+    readKeys(std::min<std::chrono::nanoseconds>(timeout, kLongestSleep));
+  }
+  void sleep(std::chrono::nanoseconds timeout) override {
+    session_->sleep(timeout);
+    takeResize();
+  }
+  UserRequest takeRequest() override;
+  std::uint64_t generation() override { return screen_.generation() + redraws_; }
+  void present() override { draw(); }
+
+  void readKeys(std::chrono::nanoseconds timeout);
   void refit();
   void takeResize();
-  void draw(ShowClock::time_point now);
-  void answerKeys(Pacer& pacer);
+  void draw();
+  void drawStatusLine(CellGrid& grid) const;
   void redrawOnResize();
 
   const Screen& screen_;
   std::unique_ptr<TerminalSession> session_;
   CellComposer composer_;
   CellEncoder encoder_;
+  FramePacing pacing_;
+  RequestQueue requests_;
+  std::string statusLine_;
+  ShowStatus status_;
   CellGrid shown_;  // what the terminal shows
   CellGrid next_;
   std::string bytes_;
   bool redrawAll_ = true;
-  std::uint64_t shownGeneration_ = 0;
-  ShowClock::time_point nextFrame_{};
-  ShowClock::time_point lastKeyCheck_{};
+  // Bumped when the terminal needs drawing again although the screen did not change.
+  std::uint64_t redraws_ = 0;
 };
+
+void TerminalDisplay::readKeys(std::chrono::nanoseconds timeout) {
+  if (session_->waitForKeys(timeout)) {
+    for (UserRequest request : decodeKeys(session_->readKeys())) requests_.push(request);
+  }
+  takeResize();
+}
+
+UserRequest TerminalDisplay::takeRequest() {
+  // Back from a suspension (Ctrl+Z, then fg): time the show from now rather than
+  // hurry to catch up. A frozen show stays frozen.
+  if (session_->takeResumed() && !status_.frozen) return UserRequest::EndPause;
+  return requests_.take();
+}
 
 void TerminalDisplay::refit() {
   const TerminalSize size = session_->size();
   shown_.resize(size.columns, size.rows);
   next_.resize(size.columns, size.rows);
   redrawAll_ = true;
+  ++redraws_;
 }
 
 void TerminalDisplay::takeResize() {
   if (session_->takeResized()) refit();
 }
 
-void TerminalDisplay::draw(ShowClock::time_point now) {
-  const std::uint64_t generation = screen_.generation();
+void TerminalDisplay::draw() {
   composer_.compose(viewOf(screen_), next_);
+  drawStatusLine(next_);
   bytes_.clear();
   encoder_.encode(shown_, next_, redrawAll_, bytes_);
   const bool complete = session_->write(bytes_);
   std::swap(shown_, next_);
-  // Cut short by a signal: what the terminal shows is not known.
+  // Cut short by a signal: what the terminal shows is not known, so the next frame
+  // draws it all.
   redrawAll_ = !complete;
-  shownGeneration_ = generation;
-  nextFrame_ = now + kFrameInterval;
+  if (!complete) ++redraws_;
 }
 
-void TerminalDisplay::answerKeys(Pacer& pacer) {
-  for (KeyCommand command : decodeKeys(session_->readKeys())) {
-    switch (command) {
-      case KeyCommand::Quit:
-        pacer.quit();
-        break;
-      case KeyCommand::EndPause:
-        pacer.endCurrentPause();
-        break;
-      case KeyCommand::SkipDemo:
-        pacer.skipToNextDemo();
-        break;
-      case KeyCommand::LongerCount:
-      case KeyCommand::ShorterCount:
-        pacer.setCountLength(
-            changedCountLength(pacer.countLength(), command == KeyCommand::LongerCount));
-        break;
-    }
+void TerminalDisplay::drawStatusLine(CellGrid& grid) const {
+  if (statusLine_.empty() || grid.rows == 0) return;
+  const std::string text = " " + statusLine_ + " ";
+  const int row = grid.rows - 1;
+  for (int column = 0; column < grid.columns && column < static_cast<int>(text.size()); ++column) {
+    Cell& cell = grid.at(column, row);
+    cell.kind = CellKind::Text;
+    cell.ch = text[column];
+    cell.upper = kStatusPaper;
+    cell.lower = kStatusInk;
   }
 }
 
-void TerminalDisplay::waitUntil(ShowClock::time_point deadline, Pacer& pacer) {
-  for (;;) {
-    takeResize();
-    ShowClock::time_point now = ShowClock::now();
-    if (changed() && now >= nextFrame_) {
-      draw(now);
-      now = ShowClock::now();
-    }
-    if (now >= deadline) {
-      // Behind time: no sleep, but keys are still answered now and then.
-      if (now - lastKeyCheck_ >= kKeyCheckInterval) {
-        lastKeyCheck_ = now;
-        if (session_->waitForKeys(0ns)) answerKeys(pacer);
-      }
-      return;
-    }
-    ShowClock::time_point wake = std::min(deadline, now + kLongestSleep);
-    if (changed()) wake = std::min(wake, nextFrame_);
-    lastKeyCheck_ = now;
-    if (session_->waitForKeys(wake - now)) answerKeys(pacer);
-    // Back from a suspension: time the show from now rather than hurry to catch up.
-    if (session_->takeResumed()) pacer.endCurrentPause();
-    if (pacer.pauseEnding()) return;
-  }
+void TerminalDisplay::showStatus(const ShowStatus& status) {
+  // Standard error is mostly this very terminal: written there only when it is not.
+  if (bringsNewCountLength(status_, status) && !::isatty(STDERR_FILENO))
+    std::cerr << "mathgallery: " << countLengthLine(*status.newCountLength) << "\n";
+  status_ = status;
+  statusLine_ = statusText(status);
+  ++redraws_;  // shown with the next frame
 }
 
 void TerminalDisplay::redrawOnResize() {
   if (!session_->takeResized()) return;
   refit();
-  draw(ShowClock::now());
+  draw();
 }
 
 void TerminalDisplay::showFault(bool prompt) {
-  draw(ShowClock::now());
+  draw();
   if (!prompt || !session_->hasKeyboard()) return;
   const ShowClock::time_point end = ShowClock::now() + kFaultKeyDelay;
   for (ShowClock::time_point now = ShowClock::now(); now < end; now = ShowClock::now()) {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/pause.h"
+#include "frame/display.h"
 #include "frame/screen.h"
 
 namespace mg {

@@ -2,14 +2,18 @@
 // that run it against a pseudo-terminal.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "display/terminal/cell_picture.h"
-#include "frame/pause.h"
+#include "frame/display.h"
 #include "frame/screen.h"
 
 namespace mg {
+
+// The terminal is redrawn at most this often, and only when the screen changed.
+inline constexpr std::chrono::nanoseconds kTerminalFrameInterval{1'000'000'000 / 30};
 
 std::unique_ptr<Display> openTerminalDisplayOn(const Screen& screen, int outFd, int inFd,
                                                ColourDepth depth, std::string& whyNot,

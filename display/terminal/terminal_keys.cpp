@@ -27,50 +27,21 @@ std::size_t endOfEscape(std::string_view bytes, std::size_t at) {
 
 }  // namespace
 
-std::vector<KeyCommand> decodeKeys(std::string_view bytes) {
-  std::vector<KeyCommand> commands;
+std::vector<UserRequest> decodeKeys(std::string_view bytes) {
+  std::vector<UserRequest> requests;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    const char c = bytes[i];
-    if (c == kEscape) {
+    if (bytes[i] == kEscape) {
       const std::size_t end = endOfEscape(bytes, i);
-      if (end == i + 1) commands.push_back(KeyCommand::Quit);
+      if (end == i + 1) requests.push_back(requestForKey(kEscape));
       i = end;
       continue;
     }
-    switch (c) {
-      case 'q':
-      case 'Q':
-        commands.push_back(KeyCommand::Quit);
-        break;
-      case ' ':
-        commands.push_back(KeyCommand::EndPause);
-        break;
-      case 'n':
-      case 'N':
-        commands.push_back(KeyCommand::SkipDemo);
-        break;
-      case '+':
-      case '=':
-        commands.push_back(KeyCommand::LongerCount);
-        break;
-      case '-':
-        commands.push_back(KeyCommand::ShorterCount);
-        break;
-      default:
-        break;
-    }
+    if (const UserRequest request = requestForKey(bytes[i]); request != UserRequest::None)
+      requests.push_back(request);
     ++i;
   }
-  return commands;
-}
-
-std::chrono::nanoseconds changedCountLength(std::chrono::nanoseconds length, bool longer) {
-  using std::chrono::nanoseconds;
-  constexpr nanoseconds kShortest{1};
-  constexpr nanoseconds kLongest{1'000'000'000};
-  if (length.count() == 0) return length;  // pauses are instant: nothing waits to change
-  return longer ? std::min(length * 2, kLongest) : std::max(length / 2, kShortest);
+  return requests;
 }
 
 }  // namespace mg

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <thread>
 
-#include "display/window/frame_pacing.h"
+#include "display/frame_pacing.h"
 #include "display/window/window_keys.h"
 #include "display/window/window_layout.h"
 #include "display/window/x11_connection.h"
@@ -37,7 +37,8 @@ constexpr int kMinimumWindowHeight = 120;
 // down does not answer a question the user has not read yet.
 constexpr std::chrono::milliseconds kFaultPromptDelay{500};
 // A stop signal wakes no window and SDL restarts an interrupted wait: wait for
-// events at most this long at a time, so Ctrl+C is seen soon during a long hold.
+// events at most this long at a time, so Ctrl+C is seen soon during a long hold or
+// while the show is frozen.
 constexpr int kLongestEventWaitMs = 100;
 
 std::uint64_t presentCount = 0;
@@ -167,7 +168,8 @@ class WindowDisplay final : public Display, private WaitPort {
 
   bool open(const WindowSettings& settings, std::string& whyNot);
 
-  void waitUntil(ShowClock::time_point deadline, Pacer& pacer) override;
+  UserRequest waitUntil(ShowClock::time_point deadline) override;
+  void showStatus(const ShowStatus& status) override;
   void showFault(bool prompt) override;
   void close() override;
 
@@ -177,7 +179,7 @@ class WindowDisplay final : public Display, private WaitPort {
   void pollEvents() override;
   void waitForEvents(std::chrono::nanoseconds timeout) override;
   void sleep(std::chrono::nanoseconds timeout) override;
-  bool stopWaiting() override { return pacer_ && pacer_->pauseEnding(); }
+  UserRequest takeRequest() override { return requests_.take(); }
   // A lost X connection ends the show as a hangup does; said once. True when a
   // stop is asked for, this way or by a signal.
   bool stopAsked();
@@ -194,7 +196,8 @@ class WindowDisplay final : public Display, private WaitPort {
   void updateFrameInterval();
   void handle(const SDL_Event& event);
   void handleWindowEvent(const SDL_WindowEvent& event);
-  void act(WindowAction action);
+  void act(const WindowKey& key);
+  void requestQuit();
   bool uploadPicture();
   void toggleFullscreen();
   void saveScreen();
@@ -203,7 +206,8 @@ class WindowDisplay final : public Display, private WaitPort {
 
   const Screen& screen_;
   FramePacing pacing_;
-  Pacer* pacer_ = nullptr;  // the pacer of the pause under way
+  RequestQueue requests_;  // what the user asked for, not yet handed to the show
+  ShowStatus status_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -331,14 +335,23 @@ void WindowDisplay::updateFrameInterval() {
   pacing_.setFrameInterval(frameIntervalFor(rate));
 }
 
-void WindowDisplay::waitUntil(ShowClock::time_point deadline, Pacer& pacer) {
+UserRequest WindowDisplay::waitUntil(ShowClock::time_point deadline) {
   if (!window_) {
-    std::this_thread::sleep_until(deadline);
-    return;
+    // Closed already: nothing to show or read; the caller waits again if it must.
+    std::this_thread::sleep_until(
+        std::min(deadline, now() + std::chrono::milliseconds(kLongestEventWaitMs)));
+    return UserRequest::None;
   }
-  pacer_ = &pacer;
-  pacing_.waitUntil(deadline, *this);
-  pacer_ = nullptr;
+  return pacing_.waitUntil(deadline, *this);
+}
+
+void WindowDisplay::showStatus(const ShowStatus& status) {
+  if (bringsNewCountLength(status_, status))
+    std::cerr << "mathgallery: " << countLengthLine(*status.newCountLength) << "\n";
+  status_ = status;
+  if (!window_) return;
+  const std::string text = statusText(status);
+  SDL_SetWindowTitle(window_, text.empty() ? "mathgallery" : ("mathgallery: " + text).c_str());
 }
 
 bool WindowDisplay::stopAsked() {
@@ -362,8 +375,8 @@ void WindowDisplay::waitForEvents(std::chrono::nanoseconds timeout) {
   // SDL waits in whole milliseconds; the pacing sleeps off what is left.
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(timeout);
   SDL_Event event;
-  if (SDL_WaitEventTimeout(
-          &event, static_cast<int>(std::clamp<long long>(milliseconds.count(), 1, 1'000'000)))) {
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<long long>(milliseconds.count(), 1,
+                                                                          kLongestEventWaitMs)))) {
     handle(event);
     pollEvents();
   }
@@ -377,8 +390,7 @@ void WindowDisplay::sleep(std::chrono::nanoseconds timeout) {
 void WindowDisplay::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      closeRequested_ = true;
-      if (pacer_) pacer_->quit();
+      requestQuit();
       break;
     case SDL_WINDOWEVENT:
       handleWindowEvent(event.window);
@@ -400,8 +412,7 @@ void WindowDisplay::handle(const SDL_Event& event) {
 void WindowDisplay::handleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-      closeRequested_ = true;
-      if (pacer_) pacer_->quit();
+      requestQuit();
       break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
       updateFrameInterval();
@@ -425,34 +436,21 @@ void WindowDisplay::handleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-void WindowDisplay::act(WindowAction action) {
-  switch (action) {
-    case WindowAction::None:
+void WindowDisplay::requestQuit() {
+  closeRequested_ = true;
+  requests_.push(UserRequest::Quit);
+}
+
+void WindowDisplay::act(const WindowKey& key) {
+  if (key.request == UserRequest::Quit) closeRequested_ = true;
+  requests_.push(key.request);
+  switch (key.command) {
+    case WindowCommand::None:
       break;
-    case WindowAction::Quit:
-      closeRequested_ = true;
-      if (pacer_) pacer_->quit();
-      break;
-    case WindowAction::EndPause:
-      if (pacer_) pacer_->endCurrentPause();
-      break;
-    case WindowAction::SkipDemo:
-      if (pacer_) pacer_->skipToNextDemo();
-      break;
-    case WindowAction::LongerCounts:
-    case WindowAction::ShorterCounts:
-      if (pacer_) {
-        const auto length = action == WindowAction::LongerCounts
-                                ? longerCount(pacer_->countLength())
-                                : shorterCount(pacer_->countLength());
-        pacer_->setCountLength(length);
-        std::cerr << "mathgallery: a count now lasts " << length.count() << " ns\n";
-      }
-      break;
-    case WindowAction::ToggleFullscreen:
+    case WindowCommand::ToggleFullscreen:
       toggleFullscreen();
       break;
-    case WindowAction::SaveScreen:
+    case WindowCommand::SaveScreen:
       saveScreen();
       break;
   }
@@ -498,12 +496,9 @@ bool WindowDisplay::uploadPicture() {
   if (uploadedAny_ && uploadedGeneration_ == screen_.generation()) return true;
 
   std::array<Uint32, 256> palette{};
-  const int colours =
-      std::clamp(Screen::modeInfo(screen_.mode(), screen_.columns()).colours, 1, 16);
-  for (int i = 0; i < colours; ++i) {
-    const Rgb c = screen_.rgb(i);
-    palette[i] = (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | Uint32(c.b);
-  }
+  std::ranges::transform(screen_.palette(), palette.begin(), [](Rgb c) {
+    return (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | Uint32(c.b);
+  });
   void* target = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &target, &pitch) != 0) return false;

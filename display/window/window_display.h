@@ -10,9 +10,10 @@
 
 namespace mg {
 
+// The starting size of the window's client area (the command line's --window).
 struct WindowSettings {
-  int width = 960;  // starting size of the window's client area
-  int height = 720;
+  int width = 0;
+  int height = 0;
 };
 
 // Opens the window, or returns null and says why in `whyNot` when no display can

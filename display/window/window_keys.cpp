@@ -1,6 +1,5 @@
 #include "display/window/window_keys.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -8,46 +7,44 @@ namespace mg {
 
 namespace {
 
-constexpr std::chrono::nanoseconds kShortestCount{1};
-constexpr std::chrono::nanoseconds kLongestCount = std::chrono::seconds(1);
-
-WindowAction repeatableAction(SDL_Keycode key) {
+// The character a key types, as the show's keys are named; keys that type none
+// are named by their twin (the keypad's + and -, the Pause key as P).
+char keyCharacter(SDL_Keycode key) {
   switch (key) {
-    case SDLK_SPACE:
-      return WindowAction::EndPause;
-    case SDLK_PLUS:
-    case SDLK_EQUALS:
     case SDLK_KP_PLUS:
-      return WindowAction::LongerCounts;
-    case SDLK_MINUS:
+      return '+';
     case SDLK_KP_MINUS:
-      return WindowAction::ShorterCounts;
+      return '-';
+    case SDLK_PAUSE:
+      return 'p';
     default:
-      return WindowAction::None;
+      // SDL names the keys of printable characters by their ASCII code.
+      return key > 0 && key < 128 ? static_cast<char>(key) : '\0';
+  }
+}
+
+WindowCommand windowCommand(SDL_Keycode key, Uint16 modifiers) {
+  switch (key) {
+    case SDLK_F11:
+      return WindowCommand::ToggleFullscreen;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return (modifiers & KMOD_ALT) ? WindowCommand::ToggleFullscreen : WindowCommand::None;
+    case SDLK_F12:
+      return WindowCommand::SaveScreen;
+    default:
+      return WindowCommand::None;
   }
 }
 
 }  // namespace
 
-WindowAction keyAction(SDL_Keycode key, Uint16 modifiers, bool repeat) {
-  const WindowAction held = repeatableAction(key);
-  if (held != WindowAction::None || repeat) return held;
-  switch (key) {
-    case SDLK_ESCAPE:
-    case SDLK_q:
-      return WindowAction::Quit;
-    case SDLK_n:
-      return WindowAction::SkipDemo;
-    case SDLK_F11:
-      return WindowAction::ToggleFullscreen;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return (modifiers & KMOD_ALT) ? WindowAction::ToggleFullscreen : WindowAction::None;
-    case SDLK_F12:
-      return WindowAction::SaveScreen;
-    default:
-      return WindowAction::None;
-  }
+WindowKey keyAction(SDL_Keycode key, Uint16 modifiers, bool repeat) {
+  WindowKey action;
+  action.request = requestForKey(keyCharacter(key));
+  if (action.request == UserRequest::None) action.command = windowCommand(key, modifiers);
+  if (repeat && !repeatsWhenHeld(action.request)) return {};
+  return action;
 }
 
 bool isModifierKey(SDL_Keycode key) {
@@ -68,14 +65,6 @@ bool isModifierKey(SDL_Keycode key) {
     default:
       return false;
   }
-}
-
-std::chrono::nanoseconds longerCount(std::chrono::nanoseconds length) {
-  return std::clamp(length * 2, kShortestCount, kLongestCount);
-}
-
-std::chrono::nanoseconds shorterCount(std::chrono::nanoseconds length) {
-  return std::clamp(length / 2, kShortestCount, kLongestCount);
 }
 
 std::string screenshotName(int number) {

@@ -7,6 +7,8 @@
 #   3. Q ends the program with status 0 and the pane is back to its normal screen,
 #      cursor and terminal modes.
 #   4. Ctrl+C ends it with 130 and SIGTERM with 143, the terminal given back too.
+#   5. P freezes the show: the last line says so, the pane and the trace stay as
+#      they are, and the show goes on after P again, longer by the time frozen.
 # Usage: terminal_tmux.sh PROGRAM SOURCE_DIR
 set -euo pipefail
 
@@ -40,12 +42,14 @@ cat >"$work/pane.sh" <<'EOF'
 work=$1; shift
 before=$(stty -g)
 echo "normal screen before the show"
+started=$(date +%s.%N)
 bash -c 'echo $$ >"$0/pid"; exec "$@"' "$work" "$@"
 status=$?
+ended=$(date +%s.%N)
 after=$(stty -g)
 [ "$before" = "$after" ] && same=yes || same=no
 echo "status=$status modes-restored=$same"
-echo "$status $same" >"$work/done"
+echo "$status $same $(awk -v s="$started" -v e="$ended" 'BEGIN { printf "%.2f", e - s }')" >"$work/done"
 exec sleep 600
 EOF
 
@@ -144,7 +148,7 @@ expect_picture() {
 }
 
 expect_given_back() {  # expect_given_back STATUS
-  read -r status same <"$work/done"
+  read -r status same _ <"$work/done"
   [ "$status" = "$1" ] || fail "exit status $status, want $1"
   [ "$same" = yes ] || fail "terminal modes not restored"
   [ "$(tmx display -p -t show '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
@@ -194,5 +198,34 @@ wait_for 20 "D1 = -Y - Z"
 kill -TERM "$(cat "$work/pid")"
 wait_done 10
 expect_given_back 143
+
+# 5: P, and P again.
+start_show 100 30 --terminal --count-ns 200 --clock 12:00:00.00 --to 1 --trace "$work/trace"
+wait_for 20 "D1 = -Y - Z"
+tmx send-keys -t show p
+frozen_at=$(date +%s.%N)
+wait_for 5 "frozen (P goes on)"
+tmx capture-pane -p -t show | tail -n 1 | grep -qF "frozen (P goes on)" ||
+  fail "the last line does not say the show is frozen"
+sleep 0.3
+# The trace is written under a temporary name beside it until the show ends.
+trace_size() { stat -c %s "$work"/trace.*.part; }
+trace_before=$(trace_size)
+pane_before=$(tmx capture-pane -p -e -t show)
+sleep 2
+[ "$(trace_size)" = "$trace_before" ] || fail "the trace grew while frozen"
+[ "$(tmx capture-pane -p -e -t show)" = "$pane_before" ] || fail "the pane changed while frozen"
+tmx send-keys -t show p
+resumed_at=$(date +%s.%N)
+sleep 0.5
+tmx capture-pane -p -t show | grep -qF "frozen" && fail "still frozen after P again"
+wait_done 20
+expect_given_back 0
+read -r _ _ took <"$work/done"
+frozen=$(awk -v f="$frozen_at" -v r="$resumed_at" 'BEGIN { printf "%.2f", r - f }')
+awk -v t="$took" -v f="$frozen" 'BEGIN { exit !(t >= 6 + f - 0.3) }' ||
+  fail "the show took ${took}s: it did not make up for ${frozen}s frozen"
+tail -n 1 "$work/trace" | grep -qx end || fail "the frozen show's trace did not end"
+echo "ok: frozen for ${frozen}s with the pane and trace held; the 6 s show took ${took}s"
 
 echo "all terminal checks passed"

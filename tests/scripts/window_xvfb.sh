@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real window on a virtual X server, checked from outside as a person would
 # see it: its title and size, a screenshot of the root window during the final
-# pause against the snapshot of that moment, the N, F12 and Escape keys, and a
+# pause against the snapshot of that moment, the N, P, F12 and Escape keys, and a
 # close through the window manager protocol (WM_DELETE_WINDOW).
 #   $1: the program   $2: the source folder
 set -u
@@ -155,6 +155,62 @@ show_pid=
 [ "$ended_status" = 0 ] || fail "the show ended with status $ended_status: $(cat "$work/show.err")"
 [ -z "$(window_id)" ] || fail "the window stayed open after the end"
 
+# --- P: the show freezes where it is and goes on where it stopped ------------------
+# The Rossler attractor alone, at 200 ns a count: 4 s of points, then a 2 s final
+# pause. Frozen for about 2.5 s, the show lasts that much longer.
+now() { date +%s.%N; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+started=$(now)
+"$program" --window 640x480 --count-ns 200 --clock "$clock" --to 1 --trace "$work/frozen.trace" \
+  >/dev/null 2>"$work/freeze.err" &
+show_pid=$!
+window=$(wait_for_window) || fail "no window for the P test: $(cat "$work/freeze.err")"
+sleep 0.5
+xdotool windowfocus "$window" sleep 0.2 key p
+frozen_at=$(now)
+title=
+for _ in $(seq 50); do
+  title=$(xdotool getwindowname "$window")
+  [ "$title" = "mathgallery: frozen (P goes on)" ] && break
+  sleep 0.1
+done
+[ "$title" = "mathgallery: frozen (P goes on)" ] || fail "the title while frozen is '$title'"
+sleep 0.3
+trace_before=$(stat -c %s "$work/frozen.trace")
+ticks_before=$(cpu_ticks "$show_pid")
+import -window root "$work/frozen1.png" || fail "cannot take a screenshot"
+sleep 2
+trace_after=$(stat -c %s "$work/frozen.trace")
+ticks_after=$(cpu_ticks "$show_pid")
+import -window root "$work/frozen2.png" || fail "cannot take a screenshot"
+[ "$trace_before" = "$trace_after" ] ||
+  fail "the trace grew while frozen: $trace_before -> $trace_after bytes"
+changed=$(compare -metric AE "$work/frozen1.png" "$work/frozen2.png" null: 2>&1)
+[ "$changed" = 0 ] || fail "the picture changed while frozen ($changed pixels)"
+cpu=$(awk -v t=$((ticks_after - ticks_before)) -v hz="$(getconf CLK_TCK)" \
+  'BEGIN { printf "%.1f", 100 * t / hz / 2 }')
+echo "frozen: title, picture and trace held; ${cpu}% of a core over 2 s"
+# A busy loop would take a whole core; a blocked one next to nothing.
+awk -v c="$cpu" 'BEGIN { exit !(c < 25) }' || fail "the frozen show used ${cpu}% of a core"
+xdotool key p
+resumed_at=$(now)
+for _ in $(seq 50); do
+  title=$(xdotool getwindowname "$window" 2>/dev/null)
+  [ "$title" = mathgallery ] && break
+  sleep 0.1
+done
+[ "$title" = mathgallery ] || fail "the title after P again is '$title'"
+wait_for_end "$show_pid" 30 || fail "the show did not end after it went on"
+show_pid=
+ended=$(now)
+[ "$ended_status" = 0 ] || fail "the frozen show ended with status $ended_status"
+read -r took frozen <<<"$(awk -v s="$started" -v f="$frozen_at" -v r="$resumed_at" -v e="$ended" \
+  'BEGIN { printf "%.2f %.2f", e - s, r - f }')"
+echo "frozen for ${frozen}s: the 6 s show took ${took}s"
+awk -v t="$took" -v f="$frozen" 'BEGIN { exit !(t >= 6 + f - 0.3) }' ||
+  fail "the show took ${took}s: it did not make up for ${frozen}s frozen"
+tail -n 1 "$work/frozen.trace" | grep -qx end || fail "the frozen show's trace did not end"
+
 # --- F12, then closing the window: status 0 long before the show's end ----------
 mkdir "$work/cwd"
 (cd "$work/cwd" && exec "$program" --count-ns 1000 --clock "$clock" >/dev/null 2>"$work/close.err") &
@@ -201,4 +257,4 @@ for signal in INT TERM; do
   [ "$ended_status" = "$expected" ] || fail "SIG$signal ended with status $ended_status"
 done
 
-echo "window: picture, size, N, F12, close, Escape and stop signals as expected"
+echo "window: picture, size, N, P, F12, close, Escape and stop signals as expected"

@@ -1,16 +1,17 @@
-// When a window waiting out a pause presents its picture and how long it sleeps.
-// Kept apart from SDL so that it can run on a made-up clock.
+// When a display waiting out a pause presents its picture, how long it sleeps and
+// when it looks at its keys: the one waiting loop of the window and the terminal.
+// Kept apart from SDL and terminals so that it can run on a made-up clock.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 
-#include "frame/pause.h"
+#include "frame/display.h"
 
 namespace mg {
 
-// What the waiting loop needs from a window: a clock, its events and its picture.
+// What the waiting loop needs from a display: a clock, its events and its picture.
 class WaitPort {
  public:
   virtual ~WaitPort() = default;
@@ -19,12 +20,13 @@ class WaitPort {
   // Handles the events already waiting, without blocking.
   virtual void pollEvents() = 0;
   // Sleeps for `timeout`, or less when an event arrives, and handles what arrived.
-  // Only asked for waits of at least kEventWaitResolution.
+  // Only asked for waits of at least kEventWaitResolution. May return sooner (to
+  // see a stop signal, say); the loop then waits again.
   virtual void waitForEvents(std::chrono::nanoseconds timeout) = 0;
   // Sleeps for `timeout` without looking at events.
   virtual void sleep(std::chrono::nanoseconds timeout) = 0;
-  // The user ended the pause, skipped the demonstration or quit.
-  virtual bool stopWaiting() = 0;
+  // The oldest request that the events handled so far brought, or None.
+  virtual UserRequest takeRequest() = 0;
   // Changes whenever the picture in the window would change.
   virtual std::uint64_t generation() = 0;
   virtual void present() = 0;
@@ -47,8 +49,9 @@ class FramePacing {
   std::chrono::nanoseconds frameInterval() const { return frameInterval_; }
   void setFrameInterval(std::chrono::nanoseconds interval) { frameInterval_ = interval; }
 
-  // Waits until `deadline`, presenting and handling events, or until the port says stop.
-  void waitUntil(ShowClock::time_point deadline, WaitPort& port);
+  // Waits until `deadline`, presenting and handling events; returns None then, or
+  // earlier with the first request the port has.
+  UserRequest waitUntil(ShowClock::time_point deadline, WaitPort& port);
 
   // The window presented picture `generation` at `now` outside the waiting loop.
   void presented(ShowClock::time_point now, std::uint64_t generation);

@@ -1,12 +1,16 @@
-// The window's pacing on a made-up clock: when it presents, when and how long it
-// sleeps, and how often it looks at events.
+// The waiting loop of the window and the terminal on a made-up clock: when it
+// presents, when and how long it sleeps, how often it looks at events, and how it
+// hands on what the user asked for. Every case runs at the window's and at the
+// terminal's frame interval.
+#include "display/frame_pacing.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 #include <vector>
 
-#include "display/window/frame_pacing.h"
+#include "display/terminal/terminal_display_on.h"
 
 namespace mg {
 namespace {
@@ -15,14 +19,19 @@ using namespace std::chrono_literals;
 using std::chrono::nanoseconds;
 using TimePoint = ShowClock::time_point;
 
-constexpr nanoseconds kFrame = 16'666'667ns;  // 60 Hz
+struct PacedDisplay {
+  const char* name;
+  nanoseconds frameInterval;
+};
 
-// A window whose clock moves only when it sleeps, presents or is told to.
-class FakeWindow : public WaitPort {
+void PrintTo(const PacedDisplay& display, std::ostream* os) { *os << display.name; }
+
+// A display whose clock moves only when it sleeps, presents or is told to.
+class FakeDisplay : public WaitPort {
  public:
   TimePoint clock{};
   std::uint64_t picture = 1;
-  bool stop = false;
+  RequestQueue requests;
   nanoseconds presentCost{0};
   std::vector<TimePoint> presents;
   std::vector<std::uint64_t> presentedPictures;
@@ -30,7 +39,7 @@ class FakeWindow : public WaitPort {
   std::vector<nanoseconds> sleeps;
   int polls = 0;
   // Events that arrive at a given time, while the window waits for events.
-  std::multimap<TimePoint, std::function<void(FakeWindow&)>> events;
+  std::multimap<TimePoint, std::function<void(FakeDisplay&)>> events;
 
   TimePoint now() override { return clock; }
   void pollEvents() override {
@@ -51,7 +60,7 @@ class FakeWindow : public WaitPort {
     sleeps.push_back(timeout);
     clock += timeout;
   }
-  bool stopWaiting() override { return stop; }
+  UserRequest takeRequest() override { return requests.take(); }
   std::uint64_t generation() override { return picture; }
   void present() override {
     presents.push_back(clock);
@@ -71,7 +80,7 @@ class FakeWindow : public WaitPort {
 
 // Runs `pauses` pauses of `length` with the deadline carried over, each after
 // drawing one point that takes `drawTime`; returns the last deadline.
-TimePoint runPointByPoint(FramePacing& pacing, FakeWindow& window, int pauses, nanoseconds length,
+TimePoint runPointByPoint(FramePacing& pacing, FakeDisplay& window, int pauses, nanoseconds length,
                           nanoseconds drawTime) {
   TimePoint deadline = window.clock;
   for (int i = 0; i < pauses; ++i) {
@@ -83,10 +92,15 @@ TimePoint runPointByPoint(FramePacing& pacing, FakeWindow& window, int pauses, n
   return deadline;
 }
 
-TEST(WindowPacing, PointByPointPresentsOncePerFrameAndKeepsTime) {
-  FakeWindow window;
+class Pacing : public ::testing::TestWithParam<PacedDisplay> {
+ protected:
+  nanoseconds frame = GetParam().frameInterval;
+};
+
+TEST_P(Pacing, PointByPointPresentsOncePerFrameAndKeepsTime) {
+  FakeDisplay window;
   window.presentCost = 300us;
-  FramePacing pacing(kFrame);
+  FramePacing pacing(frame);
   const TimePoint start = window.clock;
   const TimePoint last = runPointByPoint(pacing, window, 20001, 1ms, 20us);
 
@@ -94,10 +108,10 @@ TEST(WindowPacing, PointByPointPresentsOncePerFrameAndKeepsTime) {
   ASSERT_FALSE(window.presents.empty());
   for (std::size_t i = 1; i < window.presents.size(); ++i) {
     const nanoseconds gap = window.presents[i] - window.presents[i - 1];
-    EXPECT_GE(gap, kFrame) << "present " << i;
-    EXPECT_LT(gap, kFrame + 2ms) << "present " << i;
+    EXPECT_GE(gap, frame) << "present " << i;
+    EXPECT_LT(gap, frame + 2ms) << "present " << i;
   }
-  const double expectedPresents = double((last - start).count()) / kFrame.count();
+  const double expectedPresents = double((last - start).count()) / frame.count();
   EXPECT_NEAR(double(window.presents.size()), expectedPresents, expectedPresents * 0.07);
   // The pauses keep their deadlines: the run ends on the last one, not later.
   EXPECT_EQ(window.clock, last);
@@ -108,9 +122,9 @@ TEST(WindowPacing, PointByPointPresentsOncePerFrameAndKeepsTime) {
   EXPECT_GE(window.polls + int(window.eventWaits.size()), 20001 * 9 / 10);
 }
 
-TEST(WindowPacing, TinyPausesLookAtEventsAboutOnceAMillisecond) {
-  FakeWindow window;
-  FramePacing pacing(kFrame);
+TEST_P(Pacing, TinyPausesLookAtEventsAboutOnceAMillisecond) {
+  FakeDisplay window;
+  FramePacing pacing(frame);
   const TimePoint start = window.clock;
   runPointByPoint(pacing, window, 10000, 10us, 1us);  // 100 ms in all
   const double milliseconds = double((window.clock - start).count()) / 1e6;
@@ -121,9 +135,9 @@ TEST(WindowPacing, TinyPausesLookAtEventsAboutOnceAMillisecond) {
   EXPECT_LE(window.sleeps.size(), 10000u + window.presents.size());
 }
 
-TEST(WindowPacing, LongPauseShowsItsPictureAtOnceThenSleepsToTheDeadline) {
-  FakeWindow window;
-  FramePacing pacing(kFrame);
+TEST_P(Pacing, LongPauseShowsItsPictureAtOnceThenSleepsToTheDeadline) {
+  FakeDisplay window;
+  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   window.clock += 1s;  // the last present was long ago
   ++window.picture;    // the demonstration finished its figure
@@ -137,9 +151,9 @@ TEST(WindowPacing, LongPauseShowsItsPictureAtOnceThenSleepsToTheDeadline) {
   EXPECT_EQ(window.clock, start + 10s);
 }
 
-TEST(WindowPacing, LongPauseRightAfterAPresentShowsItsPictureOnTheNextFrame) {
-  FakeWindow window;
-  FramePacing pacing(kFrame);
+TEST_P(Pacing, LongPauseRightAfterAPresentShowsItsPictureOnTheNextFrame) {
+  FakeDisplay window;
+  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   const TimePoint lastPresent = window.clock;
   window.clock += 5ms;
@@ -148,15 +162,15 @@ TEST(WindowPacing, LongPauseRightAfterAPresentShowsItsPictureOnTheNextFrame) {
   pacing.waitUntil(start + 3s, window);
 
   ASSERT_EQ(window.presents.size(), 1u);
-  EXPECT_EQ(window.presents[0], lastPresent + kFrame);
+  EXPECT_EQ(window.presents[0], lastPresent + frame);
   ASSERT_EQ(window.eventWaits.size(), 2u);
-  EXPECT_EQ(window.eventWaits[0], lastPresent + kFrame - start);  // min(deadline, next frame) - now
-  EXPECT_EQ(window.eventWaits[1], start + 3s - (lastPresent + kFrame));
+  EXPECT_EQ(window.eventWaits[0], lastPresent + frame - start);  // min(deadline, next frame) - now
+  EXPECT_EQ(window.eventWaits[1], start + 3s - (lastPresent + frame));
 }
 
-TEST(WindowPacing, NothingChangedNothingPresented) {
-  FakeWindow window;
-  FramePacing pacing(kFrame);
+TEST_P(Pacing, NothingChangedNothingPresented) {
+  FakeDisplay window;
+  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   window.clock += 1s;
   pacing.waitUntil(window.clock + 2s, window);
@@ -165,36 +179,75 @@ TEST(WindowPacing, NothingChangedNothingPresented) {
   EXPECT_EQ(window.eventWaits, (std::vector<nanoseconds>{2s, 5ms}));
 }
 
-TEST(WindowPacing, ARedrawAskedForDuringAHoldIsPresentedOnce) {
-  FakeWindow window;
-  FramePacing pacing(kFrame);
+TEST_P(Pacing, ARedrawAskedForDuringAHoldIsPresentedOnce) {
+  FakeDisplay window;
+  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   const TimePoint start = window.clock + 1s;
   window.clock = start;
   // The window is uncovered 2 s into the hold.
-  window.events.emplace(start + 2s, [](FakeWindow& w) { ++w.picture; });
+  window.events.emplace(start + 2s, [](FakeDisplay& w) { ++w.picture; });
   pacing.waitUntil(start + 10s, window);
   ASSERT_EQ(window.presents.size(), 1u);
   EXPECT_EQ(window.presents[0], start + 2s);
   EXPECT_EQ(window.clock, start + 10s);
 }
 
-TEST(WindowPacing, UserEndingThePauseReturnsAtOnce) {
-  FakeWindow window;
-  FramePacing pacing(kFrame);
+TEST_P(Pacing, UserEndingThePauseReturnsAtOnce) {
+  FakeDisplay window;
+  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   const TimePoint start = window.clock + 1s;
   window.clock = start;
-  window.events.emplace(start + 1500ms, [](FakeWindow& w) { w.stop = true; });
-  pacing.waitUntil(start + 10s, window);
+  window.events.emplace(start + 1500ms,
+                        [](FakeDisplay& w) { w.requests.push(UserRequest::EndPause); });
+  EXPECT_EQ(pacing.waitUntil(start + 10s, window), UserRequest::EndPause);
   EXPECT_EQ(window.clock, start + 1500ms);
   EXPECT_EQ(window.eventWaits.size(), 1u);
   EXPECT_TRUE(window.sleeps.empty());
 }
 
-TEST(WindowPacing, DeadlineAlreadyPassedReturnsWithoutSleeping) {
-  FakeWindow window;
-  FramePacing pacing(kFrame);
+TEST_P(Pacing, RequestsThatCameTogetherAreHandedOnOneAtATimeWithoutWaiting) {
+  FakeDisplay window;
+  FramePacing pacing(frame);
+  pacing.presented(window.clock, window.picture);
+  const TimePoint start = window.clock + 1s;
+  window.clock = start;
+  window.events.emplace(start + 200ms, [](FakeDisplay& w) {
+    for (UserRequest r :
+         {UserRequest::LongerCounts, UserRequest::LongerCounts, UserRequest::ShorterCounts})
+      w.requests.push(r);
+  });
+  std::vector<UserRequest> got;
+  for (int i = 0; i < 4; ++i) got.push_back(pacing.waitUntil(start + 1s, window));
+  EXPECT_EQ(got, (std::vector<UserRequest>{UserRequest::LongerCounts, UserRequest::LongerCounts,
+                                           UserRequest::ShorterCounts, UserRequest::None}));
+  EXPECT_EQ(window.eventWaits, (std::vector<nanoseconds>{1s, 800ms}));
+  EXPECT_EQ(window.clock, start + 1s);
+}
+
+TEST_P(Pacing, FrozenItBlocksOnEventsUntilARequestComes) {
+  FakeDisplay window;
+  FramePacing pacing(frame);
+  pacing.presented(window.clock, window.picture);
+  ++window.picture;  // the picture as it was frozen, not yet shown
+  const TimePoint start = window.clock + 5ms;
+  window.clock = start;
+  window.events.emplace(start + 60s,
+                        [](FakeDisplay& w) { w.requests.push(UserRequest::ToggleFreeze); });
+  EXPECT_EQ(pacing.waitUntil(TimePoint::max(), window), UserRequest::ToggleFreeze);
+  EXPECT_EQ(window.clock, start + 60s);
+  // The picture is shown once, then a minute passes in one wait for events: no
+  // sleeping in small steps, no polling.
+  EXPECT_EQ(window.presents.size(), 1u);
+  ASSERT_EQ(window.eventWaits.size(), 2u);
+  EXPECT_TRUE(window.sleeps.empty());
+  EXPECT_LE(window.polls, 2);
+}
+
+TEST_P(Pacing, DeadlineAlreadyPassedReturnsWithoutSleeping) {
+  FakeDisplay window;
+  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   window.clock += 1s;
   ++window.picture;
@@ -204,7 +257,7 @@ TEST(WindowPacing, DeadlineAlreadyPassedReturnsWithoutSleeping) {
   EXPECT_TRUE(window.sleeps.empty());
 }
 
-TEST(WindowPacing, NextWakeIsTheEarlierOfDeadlineAndNextFrame) {
+TEST_P(Pacing, NextWakeIsTheEarlierOfDeadlineAndNextFrame) {
   const TimePoint t0{};
   struct Case {
     const char* what;
@@ -214,20 +267,25 @@ TEST(WindowPacing, NextWakeIsTheEarlierOfDeadlineAndNextFrame) {
     nanoseconds expectedWait;
   };
   const Case cases[] = {
-      {"changed, frame comes first", 4ms, 1s, true, kFrame - 4ms},
+      {"changed, frame comes first", 4ms, 1s, true, frame - 4ms},
       {"changed, deadline comes first", 4ms, 2ms, true, 2ms},
       {"unchanged: sleep to the deadline", 4ms, 1s, false, 1s},
-      {"changed, frame already due", 20ms, 1s, true, 0ns},
+      {"changed, frame already due", frame + 4ms, 1s, true, 0ns},
   };
   for (const Case& c : cases) {
-    FramePacing pacing(kFrame);
+    FramePacing pacing(frame);
     pacing.presented(t0, 7);
     const TimePoint now = t0 + c.sinceLastPresent;
     const std::uint64_t picture = c.changed ? 8 : 7;
     EXPECT_EQ(pacing.nextWake(now, now + c.untilDeadline, picture) - now, c.expectedWait) << c.what;
-    EXPECT_EQ(pacing.presentDue(now, picture), c.changed && c.sinceLastPresent >= kFrame) << c.what;
+    EXPECT_EQ(pacing.presentDue(now, picture), c.changed && c.sinceLastPresent >= frame) << c.what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Displays, Pacing,
+                         ::testing::Values(PacedDisplay{"Window", 16'666'667ns},
+                                           PacedDisplay{"Terminal", kTerminalFrameInterval}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mg

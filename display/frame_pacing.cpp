@@ -1,6 +1,8 @@
-#include "display/window/frame_pacing.h"
+#include "display/frame_pacing.h"
 
 #include <algorithm>
+
+#include "frame/stop_signals.h"
 
 namespace mg {
 
@@ -22,7 +24,7 @@ ShowClock::time_point FramePacing::nextWake(ShowClock::time_point now,
   return std::max(now, std::min(deadline, nextFrame()));
 }
 
-void FramePacing::waitUntil(ShowClock::time_point deadline, WaitPort& port) {
+UserRequest FramePacing::waitUntil(ShowClock::time_point deadline, WaitPort& port) {
   for (ShowClock::time_point now = port.now();; now = port.now()) {
     // Pauses of a millisecond or less come thousands of times a second: look at the
     // events only as often as a person could notice.
@@ -30,14 +32,16 @@ void FramePacing::waitUntil(ShowClock::time_point deadline, WaitPort& port) {
       port.pollEvents();
       lastEventCheck_ = now;
     }
-    if (port.stopWaiting()) return;
+    if (const UserRequest request = port.takeRequest(); request != UserRequest::None)
+      return request;
+    if (pendingStopSignal() != 0) return UserRequest::None;  // the pacer stops the show
     const std::uint64_t generation = port.generation();
     if (presentDue(now, generation)) {
       port.present();
       presented(now, generation);
       now = port.now();
     }
-    if (now >= deadline) return;
+    if (now >= deadline) return UserRequest::None;
     const std::chrono::nanoseconds wait = nextWake(now, deadline, generation) - now;
     if (wait >= kEventWaitResolution) {
       port.waitForEvents(wait);

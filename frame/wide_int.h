@@ -1,0 +1,99 @@
+// The two wide integer operations that the extended arithmetic is built on: the full
+// 128-bit product of two 64-bit numbers, and the quotient and remainder of a 128-bit
+// number by a 64-bit one.
+//
+// Where the compiler has a 128-bit integer type, it does the work; elsewhere (some
+// compilers and 32-bit targets have none) the same results come from 32-bit halves.
+// Both ways are exact integer arithmetic, so they give the same bits; the halves are
+// always compiled, so the tests check them against the other way, and defining
+// MATHGALLERY_NO_INT128 makes the whole program use them.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace mg::wide {
+
+struct U128 {
+  std::uint64_t hi = 0;
+  std::uint64_t lo = 0;
+
+  friend constexpr bool operator==(const U128&, const U128&) = default;
+};
+
+struct QuotientRemainder {
+  std::uint64_t quotient = 0;
+  std::uint64_t remainder = 0;
+
+  friend constexpr bool operator==(const QuotientRemainder&, const QuotientRemainder&) = default;
+};
+
+namespace halves {
+
+inline constexpr std::uint64_t kLow32 = 0xFFFFFFFFu;
+
+// a * b from four 32 x 32 -> 64-bit products.
+constexpr U128 multiply(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t a0 = a & kLow32, a1 = a >> 32;
+  const std::uint64_t b0 = b & kLow32, b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & kLow32) + (p10 & kLow32);
+  return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & kLow32)};
+}
+
+// n / d and n % d for n.hi < d (so that the quotient fits in 64 bits): long division
+// in base 2^32 with a normalised divisor, each quotient digit estimated from the top
+// digits and corrected at most twice.
+constexpr QuotientRemainder divide(U128 n, std::uint64_t d) {
+  constexpr std::uint64_t base = std::uint64_t{1} << 32;
+  const int shift = std::countl_zero(d);
+  d <<= shift;
+  const std::uint64_t dHigh = d >> 32, dLow = d & kLow32;
+  const std::uint64_t top = shift == 0 ? n.hi : (n.hi << shift) | (n.lo >> (64 - shift));
+  const std::uint64_t rest = n.lo << shift;
+  const std::uint64_t restHigh = rest >> 32, restLow = rest & kLow32;
+
+  const auto digit = [&](std::uint64_t dividend, std::uint64_t next) {
+    std::uint64_t q = dividend / dHigh;
+    std::uint64_t r = dividend - q * dHigh;
+    while (q >= base || q * dLow > ((r << 32) | next)) {
+      --q;
+      r += dHigh;
+      if (r >= base) break;
+    }
+    return q;
+  };
+  const std::uint64_t q1 = digit(top, restHigh);
+  const std::uint64_t middle = (top << 32) + restHigh - q1 * d;  // the exact partial remainder
+  const std::uint64_t q0 = digit(middle, restLow);
+  const std::uint64_t remainder = ((middle << 32) + restLow - q0 * d) >> shift;
+  return {(q1 << 32) | q0, remainder};
+}
+
+}  // namespace halves
+
+#if defined(__SIZEOF_INT128__) && !defined(MATHGALLERY_NO_INT128)
+
+inline constexpr bool kNativeInt128 = true;
+
+constexpr U128 multiply(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+}
+
+// n / d and n % d for n.hi < d.
+constexpr QuotientRemainder divide(U128 n, std::uint64_t d) {
+  const unsigned __int128 dividend = (static_cast<unsigned __int128>(n.hi) << 64) | n.lo;
+  return {static_cast<std::uint64_t>(dividend / d), static_cast<std::uint64_t>(dividend % d)};
+}
+
+#else
+
+inline constexpr bool kNativeInt128 = false;
+
+using halves::divide;
+using halves::multiply;
+
+#endif
+
+}  // namespace mg::wide

@@ -1,0 +1,190 @@
+// Operands for the tests of the extended arithmetic: a fast generator of fixed seed
+// whose values crowd where rounding is hard. Integer operations only, so the same
+// seed gives the same cases on every platform.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <ostream>
+
+#include "frame/arith.h"
+
+namespace mg {
+
+inline void PrintTo(const Ext& e, std::ostream* os) {
+  const X87Bits b = e.bits();
+  const auto flags = os->flags();
+  *os << std::hex << "{0x" << b.signAndExponent << ", 0x" << b.significand << "}";
+  os->flags(flags);
+}
+
+namespace testcases {
+
+// xoshiro256**: fast, and its sequence fixed by its seed.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) {
+    for (auto& s : state_) {  // splitmix64 to spread the seed
+      seed += 0x9E3779B97F4A7C15u;
+      std::uint64_t z = seed;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+      s = z ^ (z >> 31);
+    }
+  }
+  std::uint64_t next() {
+    const std::uint64_t result = std::rotl(state_[1] * 5, 7) * 9;
+    const std::uint64_t t = state_[1] << 17;
+    state_[2] ^= state_[0];
+    state_[3] ^= state_[1];
+    state_[1] ^= state_[2];
+    state_[0] ^= state_[3];
+    state_[2] ^= t;
+    state_[3] = std::rotl(state_[3], 45);
+    return result;
+  }
+  // 0 .. n - 1
+  std::uint32_t below(std::uint32_t n) {
+    return static_cast<std::uint32_t>(((next() >> 32) * n) >> 32);
+  }
+  // lo .. hi
+  int between(int lo, int hi) {
+    return lo + static_cast<int>(below(static_cast<std::uint32_t>(hi - lo + 1)));
+  }
+
+ private:
+  std::uint64_t state_[4];
+};
+
+// A significand whose bits make rounding hard: few set bits, long runs of ones or
+// zeros, or all random; the integer bit set.
+inline std::uint64_t hardSignificand(Random& r) {
+  const std::uint64_t bits = r.next();
+  switch (r.below(6)) {
+    case 0:  // a few leading bits, then zeros
+      return (bits | ext_detail::kIntegerBit) & ~(~std::uint64_t{0} >> r.between(1, 12));
+    case 1: {  // a few bits, then ones
+      const int keep = r.between(1, 12);
+      return (bits & ~(~std::uint64_t{0} >> keep)) | (~std::uint64_t{0} >> keep) |
+             ext_detail::kIntegerBit;
+    }
+    case 2: {  // a few set bits anywhere
+      std::uint64_t s = ext_detail::kIntegerBit;
+      for (int i = r.between(0, 3); i > 0; --i) s |= std::uint64_t{1} << r.below(63);
+      return s;
+    }
+    case 3: {  // random above a boundary, then a run
+      const int at = r.between(1, 63);
+      const std::uint64_t run = (r.below(2) != 0) ? (std::uint64_t{1} << at) - 1 : 0;
+      return ((bits & ~((std::uint64_t{1} << at) - 1)) | run | ext_detail::kIntegerBit);
+    }
+    default:
+      return bits | ext_detail::kIntegerBit;
+  }
+}
+
+// A canonical finite or special value, its exponent field drawn near the middle,
+// near the ends of the range, near the Single and Double ranges, or anywhere.
+inline X87Bits operandBits(Random& r) {
+  const std::uint16_t sign = (r.below(2) != 0) ? 0x8000 : 0;
+  const std::uint32_t kind = r.below(32);
+  int field = 0;
+  if (kind < 12) {
+    field = 16383 + r.between(-70, 70);
+  } else if (kind < 16) {
+    field = r.between(1, 0x7FFE);
+  } else if (kind < 19) {  // subnormals and the smallest normals
+    field = r.between(0, 70);
+  } else if (kind < 21) {  // near overflow
+    field = 0x7FFE - r.between(0, 70);
+  } else if (kind < 25) {  // the Single and Double ranges' ends
+    static constexpr int kEnds[] = {16383 - 126,  16383 - 149,  16383 + 127,
+                                    16383 - 1022, 16383 - 1074, 16383 + 1023};
+    field = kEnds[r.below(6)] + r.between(-3, 3);
+  } else if (kind < 27) {  // zeros, infinities, NaNs
+    switch (r.below(4)) {
+      case 0:
+        return {sign, 0};
+      case 1:
+        return {static_cast<std::uint16_t>(sign | 0x7FFF), ext_detail::kIntegerBit};
+      case 2:  // quiet NaN
+        return {static_cast<std::uint16_t>(sign | 0x7FFF),
+                0xC000000000000000u | (r.next() >> r.below(64))};
+      default:  // signalling NaN
+        return {static_cast<std::uint16_t>(sign | 0x7FFF),
+                ext_detail::kIntegerBit | ((r.next() >> 2) | 1)};
+    }
+  } else {
+    field = 16383 + r.between(-5, 5);
+  }
+  std::uint64_t sig = hardSignificand(r);
+  if (field == 0) sig >>= r.between(1, 63);  // a subnormal
+  return {static_cast<std::uint16_t>(sign | field), sig};
+}
+
+inline Ext operand(Random& r) { return Ext::fromBits(operandBits(r)); }
+
+// A second operand near the first one or near a simple multiple of it, so that sums
+// cancel, quotients come out short, and exponents line up.
+inline Ext partnerOf(Ext a, Random& r) {
+  const X87Bits ab = a.bits();
+  switch (r.below(5)) {
+    case 0: {  // nearly equal: cancellation
+      X87Bits b = ab;
+      if (r.below(2) != 0) b.signAndExponent ^= 0x8000;
+      const std::uint64_t delta = r.next() >> r.between(1, 63);
+      b.significand = (r.below(2) != 0 ? b.significand + delta : b.significand - delta);
+      if ((b.signAndExponent & 0x7FFF) != 0) b.significand |= ext_detail::kIntegerBit;
+      return Ext::fromBits(b);
+    }
+    case 1: {  // a shifted exponent, a short significand
+      X87Bits b = operandBits(r);
+      const int reach = r.below(2) != 0 ? 66 : 140;  // within the guard word, or beyond it
+      const int field = (ab.signAndExponent & 0x7FFF) + r.between(-reach, reach);
+      if (field > 0 && field < 0x7FFF && (b.signAndExponent & 0x7FFF) != 0 &&
+          (b.signAndExponent & 0x7FFF) != 0x7FFF) {
+        b.signAndExponent = static_cast<std::uint16_t>((b.signAndExponent & 0x8000) | field);
+      }
+      return Ext::fromBits(b);
+    }
+    case 2: {  // at the far end of the guard word, with low bits set
+      const int field = (ab.signAndExponent & 0x7FFF) - r.between(62, 68);
+      if (field < 1) return operand(r);
+      const std::uint64_t low = r.next() >> r.between(56, 63);
+      return Ext::fromBits(
+          {static_cast<std::uint16_t>((r.next() & 0x8000) | field),
+           ext_detail::kIntegerBit | low | (r.below(2) != 0 ? r.next() << 62 : 0)});
+    }
+    default:
+      return operand(r);
+  }
+}
+
+// Raw 80-bit patterns, non-canonical ones among them: pseudo-denormals (exponent
+// field 0 with the integer bit set), unnormals, pseudo-infinities and pseudo-NaNs.
+inline X87Bits rawBits(Random& r) {
+  X87Bits b = operandBits(r);
+  if (r.below(2) != 0) b.significand ^= ext_detail::kIntegerBit;
+  return b;
+}
+
+// FNV-1a over the bits of results.
+class Hash {
+ public:
+  void add(std::uint64_t v, int bytes = 8) {
+    for (int i = 0; i < bytes; ++i) {
+      h_ = (h_ ^ ((v >> (8 * i)) & 0xFF)) * 0x100000001B3u;
+    }
+  }
+  void add(Ext e) {
+    add(e.bits().significand);
+    add(e.bits().signAndExponent, 2);
+  }
+  std::uint64_t value() const { return h_; }
+
+ private:
+  std::uint64_t h_ = 0xCBF29CE484222325u;
+};
+
+}  // namespace testcases
+}  // namespace mg

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Installing and packaging, as a user or a distribution would:
+#   1. `cmake --install` into a temporary prefix puts the program in bin/, the
+#      desktop entry, the AppStream metadata, the manual page and the icons at
+#      their sizes where desktops look for them; the validators accept them, and
+#      the installed program writes the show's 13 snapshots.
+#   2. `cpack` makes a Debian package whose dependencies are the runtime libraries
+#      (SDL2, libpng, giflib), never development packages; lintian finds no error;
+#      the program unpacked from it runs.
+# Usage: install_package.sh PROGRAM SOURCE_DIR   (PROGRAM in its build folder)
+set -euo pipefail
+program=$(realpath "$1")
+build=$(dirname "$program")
+
+missing=()
+for tool in desktop-file-validate appstreamcli lintian dpkg-deb dpkg-shlibdeps file man cpack; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "skipped: missing ${missing[*]} (Debian: desktop-file-utils appstream lintian dpkg-dev file man-db cmake)"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+id=$(sed -n 's/^MATHGALLERY_APP_ID:STRING=//p' "$build/CMakeCache.txt")
+[ -n "$id" ] || fail "no MATHGALLERY_APP_ID in $build/CMakeCache.txt"
+
+# A PNG's width and height, from its header.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }'; }
+
+# Runs `PROGRAM` headless at a fixed clock and checks its 13 snapshots.
+writes_snapshots() {
+  "$1" --headless --count-ns 0 --clock 12:34:56.78 --snapshots "$2" >/dev/null ||
+    fail "$1 did not run"
+  local pictures
+  pictures=$(ls "$2"/*.png | wc -l)
+  [ "$pictures" = 13 ] || fail "$1 wrote $pictures snapshots, not 13"
+}
+
+# --- 1. cmake --install ---------------------------------------------------------
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
+[ -x "$prefix/bin/mathgallery" ] || fail "no bin/mathgallery"
+desktop="$prefix/share/applications/$id.desktop"
+metainfo="$prefix/share/metainfo/$id.metainfo.xml"
+manual="$prefix/share/man/man1/mathgallery.1.gz"
+for file in "$desktop" "$metainfo" "$manual" "$prefix/share/doc/mathgallery/copyright"; do
+  [ -f "$file" ] || fail "not installed: ${file#"$prefix"/}"
+done
+for size in 16 32 48 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
+  [ -f "$icon" ] || fail "no ${size}x${size} icon"
+  [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $(png_size "$icon")"
+done
+grep -qx "Icon=$id" "$desktop" || fail "the desktop entry names another icon"
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page does not format cleanly: $warnings"
+writes_snapshots "$prefix/bin/mathgallery" "$work/shots-installed"
+echo "ok: installed into a prefix, desktop entry, metadata and manual page valid"
+
+# --- 2. The Debian package ------------------------------------------------------
+cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+  fail "cpack: $(cat "$work/cpack.log")"
+deb=$(ls "$work"/package/mathgallery_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for library in libsdl2-2.0-0 libpng16-16 libgif7; do
+  grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library"
+done
+! grep -q -- "-dev\b" <<<"$depends" || fail "the package depends on a development package"
+listing=$(dpkg-deb -c "$deb")
+for path in ./usr/bin/mathgallery "./usr/share/applications/$id.desktop" \
+  ./usr/share/man/man1/mathgallery.1.gz "./usr/share/icons/hicolor/48x48/apps/$id.png"; do
+  grep -qF " $path" <<<"$listing" || fail "the package lacks $path"
+done
+lintian --fail-on error --suppress-tags binary-has-unneeded-section "$deb" 2>&1 |
+  grep -v "running with root privileges" || true
+lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports errors"
+dpkg-deb -x "$deb" "$work/unpacked"
+writes_snapshots "$work/unpacked/usr/bin/mathgallery" "$work/shots-packaged"
+echo "ok: $(basename "$deb") depends on the runtime libraries only; lintian finds no error"

@@ -1,0 +1,57 @@
+#include "tests/support/program_runner.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace mg::test {
+
+ProgramRun runProgram(const std::string& arguments, const TempFolder& folder) {
+  const std::filesystem::path out = folder / "stdout", err = folder / "stderr";
+  const std::string command = std::string(MATHGALLERY_RUNNER) + MATHGALLERY_BINARY + " " +
+                              arguments + " >" + out.string() + " 2>" + err.string() +
+                              " </dev/null";
+  const int raw = std::system(command.c_str());
+  ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return run;
+}
+
+pid_t startChild(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  return child;
+}
+
+std::optional<int> waitForExit(pid_t child, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  int raw = 0;
+  for (;;) {
+    const pid_t ended = waitpid(child, &raw, WNOHANG);
+    if (ended == child) break;
+    if (ended < 0) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= end) {
+      kill(child, SIGKILL);
+      waitpid(child, &raw, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!WIFEXITED(raw)) return std::nullopt;
+  return WEXITSTATUS(raw);
+}
+
+void DividingDemo(Show& show) {
+  show.screen.ClearScreen();
+  show.screen.SetMode(7);
+  show.screen.PrintText("dividing", Separator::Semicolon);
+  (void)asDouble(Ext(1.0) / 0.0);
+}
+
+}  // namespace mg::test

@@ -1,0 +1,40 @@
+// The program from the outside, for tests: the built program run with a command
+// line, a child process that runs a piece of the program, and a demonstration
+// that faults.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "frame/show.h"
+#include "tests/support/files.h"
+
+namespace mg::test {
+
+struct ProgramRun {
+  int status = -1;  // the exit status, or -1 when the program did not exit
+  std::string out;  // what it wrote on standard output
+  std::string err;  // and on standard error
+};
+
+// Runs the built program (through the emulator of a cross build) with `arguments`,
+// words as a shell reads them, standard input from /dev/null, and its standard
+// output and error caught in files in `folder`.
+ProgramRun runProgram(const std::string& arguments, const TempFolder& folder);
+
+// Runs `body` in a child process, which exits with what it returns. Output buffered
+// so far is flushed first, so the child does not repeat it.
+pid_t startChild(const std::function<int()>& body);
+
+// Waits at most `timeout` for `child` to end, and kills it after that. Its exit
+// status, or nothing when it did not exit by itself.
+std::optional<int> waitForExit(pid_t child, std::chrono::milliseconds timeout);
+
+// A demonstration that prints "dividing", then divides by zero as a zero norm would.
+void DividingDemo(Show& show);
+
+}  // namespace mg::test

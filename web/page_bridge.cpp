@@ -1,0 +1,124 @@
+#include "web/page_bridge.h"
+
+#include <emscripten.h>
+
+#include <vector>
+
+namespace mg::page {
+
+namespace {
+
+// clang-format off
+EM_JS(void, jsTimeOfDay, (int* parts), {
+  const now = new Date();
+  HEAP32[(parts >> 2) + 0] = now.getHours();
+  HEAP32[(parts >> 2) + 1] = now.getMinutes();
+  HEAP32[(parts >> 2) + 2] = now.getSeconds();
+  HEAP32[(parts >> 2) + 3] = Math.floor(now.getMilliseconds() / 10);
+});
+
+EM_JS(int, jsParameterLength, (const char* name), {
+  const value = mathgalleryPage.parameter(UTF8ToString(name));
+  return value === null ? -1 : lengthBytesUTF8(value);
+});
+
+EM_JS(void, jsParameter, (const char* name, char* buffer, int size), {
+  stringToUTF8(mathgalleryPage.parameter(UTF8ToString(name)) || "", buffer, size);
+});
+
+EM_JS(void, jsPresent, (const std::uint32_t* rgba, int width, int height), {
+  mathgalleryPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_JS(int, jsFramePending, (), { return mathgalleryPage.framePending() ? 1 : 0; });
+
+EM_ASYNC_JS(void, jsWaitForPaint, (), { await mathgalleryPage.waitForPaint(); });
+
+EM_ASYNC_JS(void, jsSleep, (double milliseconds), { await mathgalleryPage.sleep(milliseconds); });
+
+EM_ASYNC_JS(void, jsYield, (), { await mathgalleryPage.yieldToBrowser(); });
+
+EM_JS(int, jsKeyLength, (), {
+  const key = mathgalleryPage.peekKey();
+  return key === null ? -1 : lengthBytesUTF8(key.name);
+});
+
+EM_JS(int, jsTakeKey, (char* buffer, int size), {
+  const key = mathgalleryPage.takeKey();
+  stringToUTF8(key.name, buffer, size);
+  return key.repeat ? 1 : 0;
+});
+
+EM_JS(void, jsDiscardKeys, (), { mathgalleryPage.discardKeys(); });
+
+EM_JS(void, jsSetStatus, (const char* text, int length), {
+  mathgalleryPage.setStatus(UTF8ToString(text, length));
+});
+
+EM_JS(void, jsFinished, (const char* outcome, const char* message, int messageLength,
+                         int hasTrace, const char* trace, int traceLength, int awaitingKey), {
+  const text = hasTrace ? new TextDecoder().decode(HEAPU8.subarray(trace, trace + traceLength))
+                        : null;
+  mathgalleryPage.finished(UTF8ToString(outcome), UTF8ToString(message, messageLength), text,
+                           awaitingKey !== 0);
+});
+
+EM_JS(void, jsRefuse, (const char* message, int length), {
+  mathgalleryPage.refuse(UTF8ToString(message, length));
+});
+
+EM_JS(int, jsWantsSnapshots, (), { return mathgalleryPage.wantsSnapshots() ? 1 : 0; });
+
+EM_ASYNC_JS(void, jsSnapshotTaken, (int number), { await mathgalleryPage.snapshotTaken(number); });
+// clang-format on
+
+}  // namespace
+
+TimeOfDay localTimeOfDay() {
+  int parts[4] = {};
+  jsTimeOfDay(parts);
+  return {parts[0], parts[1], parts[2], parts[3]};
+}
+
+std::optional<std::string> parameter(const char* name) {
+  const int length = jsParameterLength(name);
+  if (length < 0) return std::nullopt;
+  std::vector<char> buffer(length + 1);
+  jsParameter(name, buffer.data(), length + 1);
+  return std::string(buffer.data(), length);
+}
+
+void present(const std::uint32_t* rgba, int width, int height) { jsPresent(rgba, width, height); }
+bool framePending() { return jsFramePending() != 0; }
+void waitForPaint() { jsWaitForPaint(); }
+void sleep(double milliseconds) { jsSleep(milliseconds); }
+void yieldToBrowser() { jsYield(); }
+
+std::optional<Key> takeKey() {
+  const int length = jsKeyLength();
+  if (length < 0) return std::nullopt;
+  std::vector<char> buffer(length + 1);
+  const bool repeat = jsTakeKey(buffer.data(), length + 1) != 0;
+  return Key{std::string(buffer.data(), length), repeat};
+}
+
+void discardKeys() { jsDiscardKeys(); }
+
+void setStatus(std::string_view text) { jsSetStatus(text.data(), static_cast<int>(text.size())); }
+
+void finished(std::string_view outcome, std::string_view message,
+              const std::optional<std::string_view>& trace, bool awaitingKey) {
+  const std::string outcomeText(outcome);
+  jsFinished(outcomeText.c_str(), message.data(), static_cast<int>(message.size()), trace ? 1 : 0,
+             trace ? trace->data() : nullptr, trace ? static_cast<int>(trace->size()) : 0,
+             awaitingKey ? 1 : 0);
+}
+
+void refuse(std::string_view message) {
+  jsRefuse(message.data(), static_cast<int>(message.size()));
+}
+
+bool wantsSnapshots() { return jsWantsSnapshots() != 0; }
+void snapshotTaken(int number) { jsSnapshotTaken(number); }
+
+}  // namespace mg::page

@@ -1,0 +1,140 @@
+#include "web/web_display.h"
+
+#include <algorithm>
+#include <string>
+
+#include "web/page_bridge.h"
+#include "web/web_keys.h"
+
+namespace mg {
+
+namespace {
+
+// The browser gets its turn at least this often while the show computes, so input
+// and drawing go on at every display frame (16.7 ms at 60 Hz).
+constexpr auto kYieldInterval = std::chrono::milliseconds(8);
+// A sleep at least this long shows the picture even when an earlier one still waits
+// for its display frame; shorter ones leave it to the next call.
+constexpr double kFrameMs = 16;
+// Before the fault prompt takes a key: long enough that a key already on its way
+// down does not answer a question the user has not read yet.
+constexpr auto kFaultPromptDelay = std::chrono::milliseconds(500);
+// While frozen or at the prompt the page sleeps until a key comes, waking this often;
+// long waits are slept in such steps too.
+constexpr double kIdleWakeMs = 1000;
+
+double milliseconds(ShowClock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::uint32_t rgbaOf(const Rgb& c) {
+  // Canvas pixels are bytes R, G, B, A in memory: little-endian words A B G R.
+  return 0xFF000000u | (std::uint32_t(c.b) << 16) | (std::uint32_t(c.g) << 8) | c.r;
+}
+
+}  // namespace
+
+WebDisplay::WebDisplay(const Screen& screen)
+    : screen_(screen), lastYield_(ShowClock::now()), snapshotsWanted_(page::wantsSnapshots()) {
+  presentIfChanged(true);  // the screen as the program starts: black
+}
+
+void WebDisplay::presentIfChanged(bool evenIfPending) {
+  const bool changed = !presentedAny_ || screen_.generation() != presentedGeneration_ ||
+                       screen_.width() != presentedWidth_;
+  if (!changed || (!evenIfPending && page::framePending())) return;
+  std::uint32_t palette[16] = {};
+  const int colours =
+      std::clamp(Screen::modeInfo(screen_.mode(), screen_.columns()).colours, 1, 16);
+  for (int i = 0; i < colours; ++i) palette[i] = rgbaOf(screen_.rgb(i));
+  const std::vector<std::uint8_t>& pixels = screen_.pixels();
+  rgba_.resize(pixels.size());
+  std::transform(pixels.begin(), pixels.end(), rgba_.begin(),
+                 [&](std::uint8_t p) { return palette[p & 15]; });
+  page::present(rgba_.data(), screen_.width(), screen_.height());
+  presentedGeneration_ = screen_.generation();
+  presentedWidth_ = screen_.width();
+  presentedAny_ = true;
+}
+
+bool WebDisplay::yieldIfDue() {
+  if (ShowClock::now() - lastYield_ < kYieldInterval) return false;
+  presentIfChanged(false);
+  page::yieldToBrowser();
+  lastYield_ = ShowClock::now();
+  return true;
+}
+
+UserRequest WebDisplay::takeRequest() {
+  while (const std::optional<page::Key> key = page::takeKey()) {
+    const UserRequest request = pageKeyRequest(key->name, key->repeat);
+    if (request != UserRequest::None) return request;
+  }
+  return UserRequest::None;
+}
+
+UserRequest WebDisplay::waitUntil(ShowClock::time_point deadline) {
+  for (;;) {
+    const ShowClock::time_point now = ShowClock::now();
+    if (deadline <= now) {
+      // Keys are looked at when the browser has had its turn, so that a show at
+      // 0 ns does not cross into the page at every pause.
+      if (!yieldIfDue()) return UserRequest::None;
+      return takeRequest();
+    }
+    if (const UserRequest request = takeRequest(); request != UserRequest::None) return request;
+    // Frozen (no deadline): sleep until a key comes. A sleep shorter than a frame
+    // may oversleep (browsers hold nested timers to 4 ms); the deadline carries over,
+    // so the pauses after it catch up and the show keeps its pace.
+    const bool frozen = deadline == ShowClock::time_point::max();
+    const double left = frozen ? kIdleWakeMs : std::min(milliseconds(deadline - now), kIdleWakeMs);
+    presentIfChanged(left >= kFrameMs);
+    page::sleep(left);
+    lastYield_ = ShowClock::now();
+  }
+}
+
+void WebDisplay::showStatus(const ShowStatus& status) { page::setStatus(statusText(status)); }
+
+void WebDisplay::paused(long /*count*/) {
+  // While skipping no pause waits, and the display is not asked to: the browser
+  // still gets its turn.
+  yieldIfDue();
+}
+
+void WebDisplay::showFinishedScreen() {
+  presentIfChanged(true);
+  if (!snapshotsWanted_) return;
+  page::waitForPaint();
+  page::snapshotTaken(++snapshots_);
+  lastYield_ = ShowClock::now();
+}
+
+void WebDisplay::aboutToWipe(const Screen& /*screen*/) { showFinishedScreen(); }
+
+void WebDisplay::finalPauseStarting(const Screen& /*screen*/) { showFinishedScreen(); }
+
+void WebDisplay::showFault(bool prompt) {
+  presentIfChanged(true);
+  page::waitForPaint();
+  if (!prompt) return;
+  // Through the delay keys are dropped; then one key that is not a modifier alone.
+  const ShowClock::time_point keysTaken = ShowClock::now() + kFaultPromptDelay;
+  for (auto now = ShowClock::now(); now < keysTaken; now = ShowClock::now())
+    page::sleep(milliseconds(keysTaken - now));
+  page::discardKeys();
+  for (;;) {
+    while (const std::optional<page::Key> key = page::takeKey()) {
+      if (!key->repeat && !isPageModifierKey(key->name)) return;
+    }
+    page::sleep(kIdleWakeMs);
+  }
+}
+
+void WebDisplay::close() {
+  // As at the program's start: a black screen.
+  std::fill(rgba_.begin(), rgba_.end(), 0xFF000000u);
+  if (!rgba_.empty()) page::present(rgba_.data(), presentedWidth_, screen_.height());
+}
+
+}  // namespace mg

@@ -1,0 +1,52 @@
+// The show in a web page: the screen drawn into the page's canvas while the show
+// waits, the page's keys reported as the user's requests, and a page that never
+// stays busy: the program gives the browser its turn at least once a display frame,
+// also when pauses do not wait.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "frame/display.h"
+#include "frame/observer.h"
+#include "frame/screen.h"
+
+namespace mg {
+
+class WebDisplay final : public Display, public ShowObserver {
+ public:
+  explicit WebDisplay(const Screen& screen);
+
+  // Display
+  UserRequest waitUntil(ShowClock::time_point deadline) override;
+  void showStatus(const ShowStatus& status) override;
+  void showFault(bool prompt) override;
+  void close() override;
+
+  // ShowObserver: pauses that do not wait (skipping) still let the browser run;
+  // every finished screen is shown before it is wiped.
+  void paused(long count) override;
+  void aboutToWipe(const Screen& screen) override;
+  void finalPauseStarting(const Screen& screen) override;
+
+ private:
+  // The request of the oldest key not yet taken; None when there is none.
+  UserRequest takeRequest();
+  // Hands the picture to the canvas when it changed. Unless `evenIfPending`, not
+  // while an earlier picture still waits for its frame.
+  void presentIfChanged(bool evenIfPending);
+  // Lets the browser run when the show has computed for long enough; true when it did.
+  bool yieldIfDue();
+  void showFinishedScreen();
+
+  const Screen& screen_;
+  std::vector<std::uint32_t> rgba_;
+  std::uint64_t presentedGeneration_ = 0;
+  int presentedWidth_ = 0;
+  bool presentedAny_ = false;
+  ShowClock::time_point lastYield_;
+  int snapshots_ = 0;
+  bool snapshotsWanted_ = false;
+};
+
+}  // namespace mg
