@@ -20,9 +20,14 @@ int twoDigits(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::optional<std::chrono::nanoseconds> parseCountLength(std::string_view text) {
-  if (text.empty() || text.size() > 12 || !allDigits(text)) return std::nullopt;
+  if (text.empty() || !allDigits(text)) return std::nullopt;
+  const std::string_view significant =
+      text.substr(std::min(text.find_first_not_of('0'), text.size()));
+  // More digits than the longest length has cannot be read without overflow.
+  if (significant.size() > 10) return std::nullopt;
   long long value = 0;
-  for (char c : text) value = value * 10 + (c - '0');
+  for (char c : significant) value = value * 10 + (c - '0');
+  if (value > kLongestCountLength.count()) return std::nullopt;
   return std::chrono::nanoseconds(value);
 }
 

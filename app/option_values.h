@@ -12,10 +12,15 @@
 
 namespace mg {
 
-inline constexpr const char* kCountLengthAccepted = "a whole number of nanoseconds, 0 or more";
+// The longest pause count: a second, the longest the pace keys reach too. At that
+// the show's 95 million counts still fit in the 64-bit nanoseconds of its pauses
+// and of its recording, with room to spare.
+inline constexpr std::chrono::nanoseconds kLongestCountLength = std::chrono::seconds(1);
+inline constexpr const char* kCountLengthAccepted =
+    "a whole number of nanoseconds from 0 to 1000000000 (one second)";
 inline constexpr const char* kClockAccepted = "HH:MM:SS.CC, a time of day such as 12:34:56.78";
 
-// --count-ns: up to 12 decimal digits, nothing else.
+// --count-ns: decimal digits only, at most kLongestCountLength.
 std::optional<std::chrono::nanoseconds> parseCountLength(std::string_view text);
 
 // --clock: exactly HH:MM:SS.CC with two digits each, a time that a day has.

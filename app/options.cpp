@@ -2,10 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <regex>
+
+#include "outputs/output_file.h"
 
 namespace mg {
 
@@ -27,9 +31,11 @@ constexpr const char* kFooter =
     "Exit status:\n"
     "  0    the show ended, or the user ended it\n"
     "  1    a fault stopped the show\n"
-    "  2    a bad option, or an output that cannot be written\n"
+    "  2    a bad option, or an output that cannot be written (before or during the show)\n"
     "  130  Ctrl+C (SIGINT)\n"
-    "  143  SIGTERM\n";
+    "  143  SIGTERM\n"
+    "  any other signal that ends a program: 128 + its number (129 a hangup or\n"
+    "       a lost X display, 131 Ctrl+\\, 141 a broken pipe)\n";
 
 int toInt(const std::string& digits) {
   int value = 0;
@@ -104,6 +110,40 @@ void checkRanges(const Options& options) {
   }
 }
 
+// Whether `path` is one of the files that --snapshots writes into `folder`.
+bool isSnapshotIn(const std::string& path, const std::string& folder) {
+  const std::filesystem::path file(path);
+  const std::string name = file.filename().string();
+  const bool snapshotName = name.size() == 6 && std::isdigit(static_cast<unsigned char>(name[0])) &&
+                            std::isdigit(static_cast<unsigned char>(name[1])) &&
+                            (name.substr(2) == ".png" || name.substr(2) == ".txt");
+  const std::string parent = file.parent_path().empty() ? "." : file.parent_path().string();
+  return snapshotName && sameOutputFile(parent, folder);
+}
+
+void refuse(const std::string& option, const std::string& accepted, const std::string& given) {
+  throw CLI::ValidationError(option, "expected " + accepted + ", got '" + given + "'");
+}
+
+// Two outputs on one file would lose one of them; an output on standard output
+// would land in the terminal's picture.
+void checkOutputs(const Options& options, bool terminal) {
+  const std::string& trace = options.tracePath;
+  const std::string& record = options.recordPath;
+  const std::string& folder = options.snapshotFolder;
+  for (const auto& [option, path] : {std::pair{"--trace", trace}, std::pair{"--record", record}}) {
+    if (terminal && path == "-")
+      refuse(option, "a file name: standard output shows the terminal display", path);
+  }
+  if (!trace.empty() && !record.empty() && sameOutputFile(trace, record))
+    refuse("--record", "a file other than the trace's", record);
+  for (const auto& [option, path] : {std::pair{"--trace", trace}, std::pair{"--record", record}}) {
+    if (path.empty() || path == "-" || folder.empty()) continue;
+    if (sameOutputFile(path, folder) || isSnapshotIn(path, folder))
+      refuse(option, "a file outside the snapshots of --snapshots", path);
+  }
+}
+
 }  // namespace
 
 std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
@@ -130,7 +170,9 @@ ParseResult parseOptions(int argc, char** argv) {
 
   // Pacing and the clock.
   long long countNs = options.countLength.count();
-  app.add_option("--count-ns", countNs, "Length of one pause count in nanoseconds (0: no waiting)")
+  app.add_option("--count-ns", countNs,
+                 "Length of one pause count in nanoseconds, 0 to " +
+                     std::to_string(kLongestCountLength.count()) + " (0: no waiting)")
       ->type_name("N")
       ->capture_default_str()
       ->check(expecting(kCountLengthAccepted, [](const std::string& text) {
@@ -185,7 +227,8 @@ ParseResult parseOptions(int argc, char** argv) {
                  "Write a PNG and a text file of every finished screen into DIR")
       ->type_name("DIR")
       ->check(named("a folder name"));
-  app.add_option("--record", options.recordPath, "Record the show as an animated GIF")
+  app.add_option("--record", options.recordPath,
+                 "Record the show as an animated GIF in FILE (- for stdout)")
       ->type_name("FILE")
       ->check(named("a file name for the GIF"));
   app.add_option("--record-from", options.recordFrom,
@@ -203,6 +246,7 @@ ParseResult parseOptions(int argc, char** argv) {
     if (!app.count("--record-from")) options.recordFrom = plan.from;
     if (!app.count("--record-to")) options.recordTo = plan.to;
     checkRanges(options);
+    checkOutputs(options, terminal);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
     return {std::nullopt, 0};

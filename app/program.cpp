@@ -1,13 +1,14 @@
 #include "app/program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/shown_part.h"
@@ -17,6 +18,7 @@
 #include "frame/sequence.h"
 #include "frame/stop_signals.h"
 #include "outputs/gif_recorder.h"
+#include "outputs/output_file.h"
 #include "outputs/snapshots.h"
 #include "outputs/trace.h"
 
@@ -24,17 +26,40 @@ namespace mg {
 
 namespace {
 
+// Standard input, output and error, those closed when the program started now
+// open on /dev/null: otherwise the first files the program opens would take
+// their numbers, and its messages would land in its trace or its recording.
+struct StandardDescriptors {
+  bool outputWasClosed = false;
+};
+
+StandardDescriptors openClosedStandardDescriptors() {
+  StandardDescriptors standard;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is `fd` itself, the ones below it being open.
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+    if (fd == STDOUT_FILENO) standard.outputWasClosed = true;
+  }
+  return standard;
+}
+
 // The outputs, opened and checked before anything runs.
 struct Outputs {
-  std::FILE* traceFile = nullptr;
-  bool traceIsStdout = false;
   std::unique_ptr<TraceWriter> trace;
   std::unique_ptr<SnapshotWriter> snapshots;
   std::unique_ptr<GifRecorder> recorder;
   std::unique_ptr<ShownPart> shownPart;  // what the trace and snapshots are given
 
-  ~Outputs() {
-    if (traceFile && !traceIsStdout) std::fclose(traceFile);
+  // The first output that failed during the show, and why; empty when none did.
+  std::string failure() const {
+    if (trace && !trace->failure().empty()) return trace->failure();
+    if (snapshots && !snapshots->failure().empty()) return snapshots->failure();
+    return recorder ? recorder->failure() : std::string();
   }
 };
 
@@ -75,14 +100,31 @@ std::unique_ptr<GifRecorder> openRecorder(const RecordSettings& settings, const 
 #endif
 }
 
+// Ends the show at the pause after an output failed, once every output has seen
+// that pause (it listens last). A stop signal's own ending comes first.
+class StopOnOutputFailure : public ShowObserver {
+ public:
+  explicit StopOnOutputFailure(const Outputs& outputs) : outputs_(outputs) {}
+  void paused(long) override {
+    if (pendingStopSignal() != 0) return;
+    if (const std::string failure = outputs_.failure(); !failure.empty())
+      throw OutputError(failure);
+  }
+
+ private:
+  const Outputs& outputs_;
+};
+
 bool openOutputs(const Options& options, const Screen& screen, Outputs& outputs) {
   std::string error;
-  if (!options.snapshotFolder.empty()) {
-    outputs.snapshots = SnapshotWriter::open(options.snapshotFolder, error);
-    if (!outputs.snapshots) {
-      std::cerr << "mathgallery: --snapshots: " << error << "\n";
+  if (!options.tracePath.empty()) {
+    std::unique_ptr<OutputFile> file =
+        OutputFile::open(options.tracePath, TargetName::Given, error);
+    if (!file) {
+      std::cerr << "mathgallery: --trace: " << error << "\n";
       return false;
     }
+    outputs.trace = std::make_unique<TraceWriter>(std::move(file));
   }
   if (!options.recordPath.empty()) {
     RecordSettings settings;
@@ -96,15 +138,13 @@ bool openOutputs(const Options& options, const Screen& screen, Outputs& outputs)
       return false;
     }
   }
-  if (!options.tracePath.empty()) {
-    outputs.traceIsStdout = options.tracePath == "-";
-    outputs.traceFile = outputs.traceIsStdout ? stdout : std::fopen(options.tracePath.c_str(), "w");
-    if (!outputs.traceFile) {
-      std::cerr << "mathgallery: --trace: cannot write " << options.tracePath << ": "
-                << std::strerror(errno) << "\n";
+  // Last, so that a refused output leaves no folder behind.
+  if (!options.snapshotFolder.empty()) {
+    outputs.snapshots = SnapshotWriter::open(options.snapshotFolder, error);
+    if (!outputs.snapshots) {
+      std::cerr << "mathgallery: --snapshots: " << error << "\n";
       return false;
     }
-    outputs.trace = std::make_unique<TraceWriter>(outputs.traceFile);
   }
   return true;
 }
@@ -134,6 +174,18 @@ class RecordingOfTheFirstRound : public ShowObserver {
   GifRecorder& recorder_;
 };
 
+// Completes every output, also after a stop or a fault; returns a line for each
+// one that could not be written.
+std::vector<std::string> completeOutputs(Outputs& outputs) {
+  std::vector<std::string> problems;
+  std::string error;
+  if (outputs.trace && !outputs.trace->finish(error)) problems.push_back("--trace: " + error);
+  if (outputs.snapshots && !outputs.snapshots->finish(error))
+    problems.push_back("--snapshots: " + error);
+  if (outputs.recorder && !outputs.recorder->finish(error)) problems.push_back(error);
+  return problems;
+}
+
 // The window when a display can be opened, else the terminal when standard output
 // is one, else none; says which when it is not the window.
 std::unique_ptr<Display> chooseDisplay(const Options& options, const Screen& screen) {
@@ -146,7 +198,7 @@ std::unique_ptr<Display> chooseDisplay(const Options& options, const Screen& scr
   }
   if (auto window = openWindow(options, screen, whyNot)) return window;
   std::string whyNoTerminal;
-  if (::isatty(STDOUT_FILENO) && options.tracePath != "-") {
+  if (::isatty(STDOUT_FILENO) && options.tracePath != "-" && options.recordPath != "-") {
     if (auto terminal = openTerminal(screen, whyNoTerminal)) {
       std::cerr << "mathgallery: no window (" << whyNot << "); playing in the terminal\n";
       return terminal;
@@ -158,15 +210,16 @@ std::unique_ptr<Display> chooseDisplay(const Options& options, const Screen& scr
 
 }  // namespace
 
-int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
-  const ParseResult parsed = parseOptions(argc, argv);
-  if (!parsed.options) return parsed.exitStatus;
-  const Options& options = *parsed.options;
+namespace {
 
+int runShow(const Options& options, std::span<const DemoEntry> demos) {
   Observers observers;
   Screen screen(observers);
   Outputs outputs;
-  if (!openOutputs(options, screen, outputs)) return 2;
+  if (!openOutputs(options, screen, outputs)) {
+    const int signal = pendingStopSignal();
+    return signal != 0 ? 128 + signal : 2;
+  }
 
   const TimeOfDay fixedClock = options.clock.value_or(TimeOfDay{});
   Numerics numerics = options.clock ? Numerics([fixedClock] { return fixedClock; }) : Numerics();
@@ -176,8 +229,9 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
     firstRound.emplace(*outputs.recorder);
     observers.add(&*firstRound);
   }
+  StopOnOutputFailure stopOnOutputFailure(outputs);
+  observers.add(&stopOnOutputFailure);
 
-  installStopSignals();
   std::unique_ptr<Display> display = chooseDisplay(options, screen);
   Pacer pacer(options.countLength, *display, observers);
   Carryover carry;
@@ -185,26 +239,47 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
   const bool someoneToAsk = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
 
   ShowResult result;
-  std::string outputError;
   try {
     result = DemoSequence(show, *display, someoneToAsk, demos, options.plan);
-  } catch (const OutputError& e) {
-    // A snapshot (or, in a loop, the recording) could not be written: stop, but keep
-    // what was recorded so far.
-    outputError = e.what();
+  } catch (const OutputError&) {
+    // An output failed (or, in a loop, the recording of the first round could not
+    // be completed): the show stopped; the output says why below.
     result.exitStatus = 2;
   }
-  std::string recordError;
-  if (outputs.recorder && !outputs.recorder->finish(recordError) && recordError != outputError) {
-    std::cerr << "mathgallery: " << recordError << "\n";
-    if (result.exitStatus == 0) result.exitStatus = 2;
-  }
+  const std::vector<std::string> problems = completeOutputs(outputs);
+  if (!problems.empty() && result.exitStatus == 0) result.exitStatus = 2;
   display->close();
-  if (!outputError.empty()) std::cerr << "mathgallery: " << outputError << "\n";
+  for (const std::string& problem : problems) std::cerr << "mathgallery: " << problem << "\n";
   if (result.outcome == ShowOutcome::Faulted)
     std::cerr << "mathgallery: " << result.faultLine << "\n";
-  if (outputs.traceFile) std::fflush(outputs.traceFile);
   return result.exitStatus;
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
+  const StandardDescriptors standard = openClosedStandardDescriptors();
+  // From the very start, so that a stop signal at any moment leaves nothing
+  // half-written behind.
+  installStopSignals();
+  const ParseResult parsed = parseOptions(argc, argv);
+  if (!parsed.options) return parsed.exitStatus;
+  const Options& options = *parsed.options;
+  for (const auto& [option, path] :
+       {std::pair{"--trace", options.tracePath}, std::pair{"--record", options.recordPath}}) {
+    if (standard.outputWasClosed && path == "-") {
+      std::cerr << "mathgallery: " << option
+                << ": expected a file name: standard output is closed\n";
+      return 2;
+    }
+  }
+  try {
+    return runShow(options, demos);
+  } catch (const std::exception& e) {
+    // Unforeseen (out of memory, say): the outputs were given up on the way here.
+    std::cerr << "mathgallery: " << e.what() << "\n";
+    return 1;
+  }
 }
 
 }  // namespace mg

@@ -18,6 +18,7 @@
 #include "demos/demos.h"
 #include "display/headless.h"
 #include "frame/sequence.h"
+#include "outputs/output_file.h"
 #include "outputs/trace.h"
 
 extern char** environ;
@@ -150,8 +151,8 @@ void LoopMemory(benchmark::State& state) {
     mg::Pacer pacer(std::chrono::nanoseconds(0), display, observers);
     mg::Carryover carry;
     mg::Show show{observers, screen, numerics, pacer, carry};
-    std::FILE* devNull = std::fopen("/dev/null", "w");
-    mg::TraceWriter trace(devNull);
+    std::string error;
+    mg::TraceWriter trace(mg::OutputFile::open("/dev/null", mg::TargetName::Given, error));
     mg::ShownPart shown(1);
     shown.add(&trace);
     RoundMeter meter(rounds);
@@ -161,7 +162,6 @@ void LoopMemory(benchmark::State& state) {
     mg::DemoSequence(show, display, false, mg::showDemos(), mg::ShowPlan{1, 7, true});
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    std::fclose(devNull);
     state.counters["rounds"] = rounds;
     state.counters["RSS_round10_KB"] = meter.atTen;
     state.counters["RSS_last_KB"] = meter.atLast;

@@ -1,22 +1,18 @@
 #include "outputs/gif_recorder.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "frame/pause.h"
 #include "frame/screen.h"
+#include "outputs/output_file.h"
 
 namespace mg {
 namespace {
@@ -230,14 +226,11 @@ class GifStream {
   GifStream& operator=(const GifStream&) = delete;
   ~GifStream() { close(); }
 
-  // Takes over `fd` and writes the header: the logical screen, its colour map and
-  // the request to play in a loop.
-  bool begin(int fd, const std::vector<PackedRgb>& globalMap) {
-    gif_ = EGifOpenFileHandle(fd, &error_);
-    if (gif_ == nullptr) {
-      ::close(fd);
-      return false;
-    }
+  // Writes the header into `file`: the logical screen, its colour map and the
+  // request to play in a loop.
+  bool begin(OutputFile& file, const std::vector<PackedRgb>& globalMap) {
+    gif_ = EGifOpen(&file, writeToFile, &error_);
+    if (gif_ == nullptr) return false;
     EGifSetGifVersion(gif_, true);
     ColorMapObject* map = makeColourMap(globalMap);
     const bool ok = EGifPutScreenDesc(gif_, kLogicalWidth, kLogicalHeight, map->BitsPerPixel, 0,
@@ -278,7 +271,7 @@ class GifStream {
     return true;
   }
 
-  // Writes the trailer and closes the file.
+  // Writes the trailer and lets go of the file.
   bool close() {
     if (gif_ == nullptr) return true;
     const int status = EGifCloseFile(gif_, &error_);
@@ -292,6 +285,13 @@ class GifStream {
   }
 
  private:
+  // The encoder's bytes go through the output file, which checks every write.
+  static int writeToFile(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto* file = static_cast<OutputFile*>(gif->UserData);
+    const std::string_view chunk(reinterpret_cast<const char*>(bytes), length);
+    return file->write(chunk) ? length : 0;
+  }
+
   bool putLoop() {
     static const char kApplication[] = "NETSCAPE2.0";
     const GifByteType loopForever[] = {1, 0, 0};
@@ -310,43 +310,28 @@ class GifStream {
   int error_ = 0;
 };
 
-std::string temporaryPathFor(const std::string& path) {
-  return path + "." + std::to_string(::getpid()) + ".part";
-}
-
-// The options were checked on the command line; what is left is whether the path
-// can take a file.
-std::string checkPath(const RecordSettings& settings) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(settings.path, ec)) {
-    return "--record: cannot write " + settings.path + ": it is a folder";
-  }
-  return {};
-}
-
 class GifRecording final : public GifRecorder {
  public:
-  GifRecording(const RecordSettings& settings, const Screen& screen, std::string temporaryPath)
+  GifRecording(const RecordSettings& settings, const Screen& screen,
+               std::unique_ptr<OutputFile> file)
       : screen_(screen),
         settings_(settings),
         countNs_(settings.countLength.count() > 0 ? settings.countLength.count()
                                                   : kDefaultCountLength.count()),
-        temporaryPath_(std::move(temporaryPath)) {
+        file_(std::move(file)) {
     const Picture start = Picture::of(screen);
     const int count = static_cast<int>(screen.palette().size());
     globalMap_.assign(start.colours.begin(), start.colours.begin() + std::clamp(count, 2, 256));
   }
 
   ~GifRecording() override {
-    if (!finished_) {
-      gif_.close();
-      std::remove(temporaryPath_.c_str());
-    }
+    // Without finish() nothing is left behind: the file discards its temporary.
+    if (!finished_) gif_.close();
   }
 
-  bool begin(int fd, std::string& error) {
-    if (!gif_.begin(fd, globalMap_)) {
-      error = "--record: cannot write " + settings_.path + ": " + gif_.error();
+  bool begin(std::string& error) {
+    if (!gif_.begin(*file_, globalMap_)) {
+      error = "--record: " + writeError();
       return false;
     }
     if (settings_.fromDemo == kFirstDemo) startRecording();
@@ -391,18 +376,18 @@ class GifRecording final : public GifRecorder {
       stopRecording();
     }
     if (!anyFrameWritten_ && error_.empty()) writeBlankFrame();
-    if (!gif_.close() && error_.empty()) setError(gif_.error());
-    if (error_.empty() && std::rename(temporaryPath_.c_str(), settings_.path.c_str()) != 0) {
-      setError(std::strerror(errno));
-    }
+    if (!gif_.close() && error_.empty()) setError();
+    if (error_.empty() && !file_->commit()) setError();
     finished_ = true;
     if (!error_.empty()) {
-      std::remove(temporaryPath_.c_str());
+      file_->discard();
       error = error_;
       return false;
     }
     return true;
   }
+
+  std::string failure() const override { return error_; }
 
  private:
   enum class Phase { Waiting, Recording, Done };
@@ -487,7 +472,7 @@ class GifRecording final : public GifRecorder {
     if (!error_.empty()) return;
     std::int64_t delay = until - frame.start;
     if (!gif_.putFrame(frame, static_cast<int>(std::min(delay, kMaxDelay)))) {
-      return setError(gif_.error());
+      return setError();
     }
     anyFrameWritten_ = true;
     for (delay -= kMaxDelay; delay > 0; delay -= kMaxDelay) {
@@ -496,7 +481,7 @@ class GifRecording final : public GifRecorder {
       hold.pixels = {0};
       hold.transparent = 0;
       if (!gif_.putFrame(hold, static_cast<int>(std::min(delay, kMaxDelay)))) {
-        return setError(gif_.error());
+        return setError();
       }
     }
   }
@@ -509,15 +494,21 @@ class GifRecording final : public GifRecorder {
     write(blank, 0);
   }
 
-  void setError(const std::string& reason) {
-    if (error_.empty()) error_ = "--record: cannot write " + settings_.path + ": " + reason;
+  // The system's reason when a write failed, else the encoder's.
+  std::string writeError() const {
+    return file_->failed() ? file_->error()
+                           : "cannot write " + settings_.path + ": " + gif_.error();
+  }
+
+  void setError() {
+    if (error_.empty()) error_ = "--record: " + writeError();
     phase_ = Phase::Done;
   }
 
   const Screen& screen_;
   RecordSettings settings_;
   std::int64_t countNs_;
-  std::string temporaryPath_;
+  std::unique_ptr<OutputFile> file_;
   GifStream gif_;
   std::vector<PackedRgb> globalMap_;
 
@@ -537,16 +528,13 @@ class GifRecording final : public GifRecorder {
 
 std::unique_ptr<GifRecorder> GifRecorder::open(const RecordSettings& settings, const Screen& screen,
                                                std::string& error) {
-  error = checkPath(settings);
-  if (!error.empty()) return nullptr;
-  const std::string temporaryPath = temporaryPathFor(settings.path);
-  const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = "--record: cannot write " + settings.path + ": " + std::strerror(errno);
+  std::unique_ptr<OutputFile> file = OutputFile::open(settings.path, TargetName::Given, error);
+  if (!file) {
+    error = "--record: " + error;
     return nullptr;
   }
-  auto recording = std::make_unique<GifRecording>(settings, screen, temporaryPath);
-  if (!recording->begin(fd, error)) return nullptr;
+  auto recording = std::make_unique<GifRecording>(settings, screen, std::move(file));
+  if (!recording->begin(error)) return nullptr;
   return recording;
 }
 

@@ -31,10 +31,10 @@ class GifRecorder : public ShowObserver {
  public:
   // Starts a recording of the show drawn on `screen`, which must outlive the
   // recorder; register the result with the show's `Observers`. Creates the file's
-  // temporary companion in the same folder, so a path that cannot be written is
-  // refused here, before the show starts: then returns null and puts a one-line
-  // reason naming the option in `error`. The demonstration numbers are not checked
-  // again here.
+  // temporary companion in the same folder (or opens a device or FIFO to write
+  // through), so a path that cannot be written is refused here, before the show
+  // starts: then returns null and puts a one-line reason naming the option in
+  // `error`. The demonstration numbers are not checked again here.
   static std::unique_ptr<GifRecorder> open(const RecordSettings& settings, const Screen& screen,
                                            std::string& error);
 
@@ -43,6 +43,9 @@ class GifRecorder : public ShowObserver {
   // reason in `error` when the file could not be written. A recorder destroyed
   // without finish() removes its temporary file and leaves nothing behind.
   virtual bool finish(std::string& error) = 0;
+  // Why the recording failed during the show, or empty; nothing more is recorded
+  // after a failure.
+  virtual std::string failure() const = 0;
 };
 
 }  // namespace mg

@@ -1,6 +1,7 @@
 #include "outputs/snapshots.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,53 +14,7 @@ namespace mg {
 
 namespace {
 
-std::string temporaryNameFor(const std::string& path) {
-  return path + ".tmp" + std::to_string(::getpid());
-}
-
-[[noreturn]] void failWriting(const std::string& path, const std::string& why) {
-  throw OutputError("cannot write " + path + ": " + why);
-}
-
-// Closes the file, then moves it into place, or removes it if anything failed.
-void commit(std::FILE* file, const std::string& temporary, const std::string& path) {
-  const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-  const int savedErrno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!flushed || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(flushed ? errno : savedErrno);
-    std::remove(temporary.c_str());
-    failWriting(path, why);
-  }
-}
-
-void writePng(std::FILE* file, const Screen& screen) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    throw OutputError("out of memory");
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw OutputError("PNG encoding failed");
-  }
-  png_init_io(png, file);
-  // Pictures of a few colours compress well at the fastest level.
-  png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, screen.width(), screen.height(), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::vector<png_color> palette;
-  for (const Rgb c : screen.palette()) palette.push_back(png_color{c.r, c.g, c.b});
-  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  png_write_info(png, info);
-  const std::vector<std::uint8_t>& pixels = screen.pixels();
-  for (int row = 0; row < screen.height(); ++row) {
-    png_write_row(png, const_cast<png_bytep>(pixels.data() + row * screen.width()));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-}
+namespace fs = std::filesystem;
 
 std::string twoDigits(int n) {
   char buffer[16];
@@ -67,33 +22,73 @@ std::string twoDigits(int n) {
   return buffer;
 }
 
-}  // namespace
-
-void writeScreenPng(const Screen& screen, const std::string& path) {
-  const std::string temporary = temporaryNameFor(path);
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) failWriting(path, std::strerror(errno));
-  try {
-    writePng(file, screen);
-  } catch (const OutputError& e) {
-    std::fclose(file);
-    std::remove(temporary.c_str());
-    failWriting(path, e.what());
-  }
-  commit(file, temporary, path);
+void writeWhole(OutputFile& file, const std::string& content) {
+  if (!file.write(content) || !file.commit()) throw OutputError(file.error());
 }
 
-void writeFileAtomically(const std::string& path, const std::string& content) {
-  const std::string temporary = temporaryNameFor(path);
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) failWriting(path, std::strerror(errno));
-  if (std::fwrite(content.data(), 1, content.size(), file) != content.size()) {
-    const std::string why = std::strerror(errno);
-    std::fclose(file);
-    std::remove(temporary.c_str());
-    failWriting(path, why);
+// The folders of `folder` that do not exist yet, the outermost first.
+std::vector<fs::path> missingFolders(const std::string& folder) {
+  std::vector<fs::path> missing;
+  fs::path level = fs::path(folder).lexically_normal();
+  if (!level.has_filename()) level = level.parent_path();
+  std::error_code ec;
+  for (; !level.empty() && !fs::exists(fs::symlink_status(level, ec));
+       level = level.parent_path()) {
+    missing.insert(missing.begin(), level);
+    if (level == level.parent_path()) break;
   }
-  commit(file, temporary, path);
+  return missing;
+}
+
+void removeFolders(const std::vector<fs::path>& created) {
+  std::error_code ec;
+  for (auto it = created.rbegin(); it != created.rend(); ++it) fs::remove(*it, ec);
+}
+
+}  // namespace
+
+std::string screenPng(const Screen& screen) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(screen.width());
+  image.height = static_cast<png_uint_32>(screen.height());
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = static_cast<png_uint_32>(screen.palette().size());
+  std::vector<png_byte> palette;
+  for (const Rgb c : screen.palette()) palette.insert(palette.end(), {c.r, c.g, c.b});
+  std::string png(PNG_IMAGE_PNG_SIZE_MAX(image), '\0');
+  png_alloc_size_t size = png.size();
+  if (!png_image_write_to_memory(&image, png.data(), &size, 0, screen.pixels().data(), 0,
+                                 palette.data())) {
+    throw OutputError(std::string("cannot make a PNG: ") + image.message);
+  }
+  png.resize(size);
+  return png;
+}
+
+void writeScreenPng(const Screen& screen, const std::string& path, WriteCall write) {
+  std::string error;
+  std::unique_ptr<OutputFile> file = OutputFile::open(path, TargetName::Made, error, write);
+  if (!file) throw OutputError(error);
+  writeWhole(*file, screenPng(screen));
+}
+
+std::string writeScreenPngAsNew(const Screen& screen, const std::string& folder,
+                                const std::function<std::string(int)>& nameFor) {
+  std::string error;
+  std::unique_ptr<OutputFile> file = OutputFile::openNew(folder, error);
+  if (!file) throw OutputError(error);
+  std::string path;
+  if (!file->write(screenPng(screen)) || (path = file->commitAsNew(nameFor)).empty())
+    throw OutputError(file->error());
+  return path;
+}
+
+void writeFileAtomically(const std::string& path, const std::string& content, WriteCall write) {
+  std::string error;
+  std::unique_ptr<OutputFile> file = OutputFile::open(path, TargetName::Made, error, write);
+  if (!file) throw OutputError(error);
+  writeWhole(*file, content);
 }
 
 std::string screenText(const Screen& screen) {
@@ -107,31 +102,74 @@ std::string screenText(const Screen& screen) {
   return text;
 }
 
-std::unique_ptr<SnapshotWriter> SnapshotWriter::open(const std::string& folder,
-                                                     std::string& error) {
+std::unique_ptr<SnapshotWriter> SnapshotWriter::open(const std::string& folder, std::string& error,
+                                                     WriteCall write) {
+  std::unique_ptr<SnapshotWriter> writer(new SnapshotWriter(folder, write));
+  const std::vector<fs::path> missing = missingFolders(folder);
+  std::vector<fs::path> created;
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec || !std::filesystem::is_directory(folder)) {
+  for (const fs::path& level : missing) {
+    if (!fs::create_directory(level, ec) || ec) break;
+    created.push_back(level);
+  }
+  if (ec || !fs::is_directory(folder)) {
+    removeFolders(created);
     error = "cannot create the folder " + folder + (ec ? ": " + ec.message() : "");
     return nullptr;
   }
-  // Try it for real: permission bits say nothing of a read-only file system.
-  const std::string probe = folder + "/.mathgallery-probe" + std::to_string(::getpid());
-  std::FILE* file = std::fopen(probe.c_str(), "wb");
-  if (!file) {
-    error = "cannot write into the folder " + folder + ": " + std::strerror(errno);
+  // Try it for real: permission bits say nothing of a read-only file system. The
+  // snapshots of an earlier run must be replaceable too.
+  std::unique_ptr<OutputFile> probe = OutputFile::openNew(folder, error);
+  for (int number = 1; probe && !probe->failed(); ++number) {
+    bool any = false;
+    for (const char* end : {".png", ".txt"}) {
+      struct stat entry {};
+      const std::string path = writer->stem(number) + end;
+      if (::lstat(path.c_str(), &entry) != 0) continue;
+      any = true;
+      if (!OutputFile::open(path, TargetName::Made, error)) probe.reset();
+      if (!probe) break;
+    }
+    if (!any) break;
+  }
+  if (!probe) {
+    removeFolders(created);
     return nullptr;
   }
-  std::fclose(file);
-  std::remove(probe.c_str());
-  return std::unique_ptr<SnapshotWriter>(new SnapshotWriter(folder));
+  return writer;
+}
+
+std::string SnapshotWriter::stem(int number) const {
+  return (fs::path(folder_) / twoDigits(number)).string();
 }
 
 void SnapshotWriter::take(const Screen& screen) {
-  ++taken_;
-  const std::string stem = folder_ + "/" + twoDigits(taken_);
-  writeScreenPng(screen, stem + ".png");
-  writeFileAtomically(stem + ".txt", screenText(screen));
+  if (!failure_.empty()) return;
+  const std::string name = stem(taken_ + 1);
+  try {
+    writeScreenPng(screen, name + ".png", write_);
+    writeFileAtomically(name + ".txt", screenText(screen), write_);
+    ++taken_;
+  } catch (const OutputError& e) {
+    failure_ = e.what();
+  }
+}
+
+bool SnapshotWriter::finish(std::string& error) {
+  for (int number = taken_ + 1;; ++number) {
+    bool any = false;
+    for (const char* end : {".png", ".txt"}) {
+      const std::string path = stem(number) + end;
+      struct stat entry {};
+      if (::lstat(path.c_str(), &entry) != 0 || S_ISDIR(entry.st_mode)) continue;
+      any = true;
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT && failure_.empty())
+        failure_ = "cannot remove the earlier snapshot " + path + ": " + std::strerror(errno);
+    }
+    if (!any) break;
+  }
+  error = failure_;
+  return failure_.empty();
 }
 
 }  // namespace mg

@@ -11,6 +11,9 @@ std::string shortestText(Single value) {
 
 namespace {
 
+// Lines are written out in blocks of about this many bytes.
+constexpr std::size_t kBlockSize = 1 << 16;
+
 const char* separatorText(Separator separator) {
   switch (separator) {
     case Separator::Semicolon:
@@ -27,13 +30,27 @@ const char* separatorText(Separator separator) {
 
 void TraceWriter::write(std::initializer_list<std::string_view> fields) {
   if (closed_) return;
-  line_.clear();
+  bool first = true;
   for (std::string_view field : fields) {
-    if (!line_.empty()) line_ += ' ';
-    line_ += field;
+    if (!first) buffer_ += ' ';
+    buffer_ += field;
+    first = false;
   }
-  line_ += '\n';
-  std::fwrite(line_.data(), 1, line_.size(), out_);
+  buffer_ += '\n';
+  if (buffer_.size() >= kBlockSize) flush();
+}
+
+void TraceWriter::flush() {
+  // After a failure the trace stops; a file is then left as it was.
+  if (!out_->failed()) out_->write(buffer_);
+  buffer_.clear();
+}
+
+bool TraceWriter::finish(std::string& error) {
+  flush();
+  if (out_->commit()) return true;
+  error = out_->error();
+  return false;
 }
 
 void TraceWriter::screenCleared() { write({"cls"}); }
@@ -69,17 +86,21 @@ void TraceWriter::printed(int row, int column, Separator separator, std::string_
   write({"print", std::to_string(row), std::to_string(column), separatorText(separator), quoted});
 }
 
-void TraceWriter::paused(long count) { write({"pause", std::to_string(count)}); }
+void TraceWriter::paused(long count) {
+  write({"pause", std::to_string(count)});
+  // Someone may be reading a terminal line by line.
+  if (flushEachPause_) flush();
+}
 
 void TraceWriter::ended() {
   write({"end"});
-  std::fflush(out_);
+  flush();
 }
 
 void TraceWriter::faulted(std::string_view message) {
   write({"fault", message});
   closed_ = true;
-  std::fflush(out_);
+  flush();
 }
 
 }  // namespace mg

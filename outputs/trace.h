@@ -1,18 +1,27 @@
 // The trace: one line for every screen operation and pause, in the order made.
 #pragma once
 
-#include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "frame/observer.h"
+#include "frame/output_sink.h"
 
 namespace mg {
 
 class TraceWriter : public ShowObserver {
  public:
-  // Writes to `out`, which stays open and owned by the caller.
-  explicit TraceWriter(std::FILE* out) : out_(out) {}
+  explicit TraceWriter(std::unique_ptr<OutputSink> out)
+      : out_(std::move(out)), flushEachPause_(out_->isTerminal()) {}
+
+  // Writes out the rest and puts the file in place. Returns false, with the
+  // reason in `error`, when any of the trace could not be written.
+  bool finish(std::string& error);
+  // Writes out the lines so far (they are otherwise written in blocks).
+  void flush();
+  // Why the trace could not be written, or empty: nothing more is written then.
+  const std::string& failure() const { return out_->error(); }
 
   void screenCleared() override;
   void modeSet(int mode) override;
@@ -28,8 +37,9 @@ class TraceWriter : public ShowObserver {
  private:
   void write(std::initializer_list<std::string_view> fields);
 
-  std::FILE* out_;
-  std::string line_;     // reused, so a line costs no allocation
+  std::unique_ptr<OutputSink> out_;
+  std::string buffer_;   // lines not yet written out
+  bool flushEachPause_;  // someone may be reading it on a terminal
   bool closed_ = false;  // nothing follows a fault
 };
 

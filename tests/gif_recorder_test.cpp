@@ -512,6 +512,37 @@ TEST_F(GifRecorderTest, PausesLongerThanADelayCanHoldGoOnInEmptyFrames) {
   EXPECT_TRUE(gif.last == logicalPicture(rig_.screen));
 }
 
+// The recording's length in hundredths, read without composing its frames.
+std::int64_t totalDelay(const fs::path& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+    ADD_FAILURE() << "cannot decode " << path;
+    if (gif != nullptr) DGifCloseFile(gif, &error);
+    return -1;
+  }
+  std::int64_t total = 0;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    total += control.DelayTime;
+  }
+  DGifCloseFile(gif, &error);
+  return total;
+}
+
+TEST_F(GifRecorderTest, TheLongestCountStillKeepsTheShowsTimeExactly) {
+  // A second a count, the longest the command line takes: the final pause alone
+  // lasts 115 days of show time, and the recording still counts it to the hundredth.
+  RecordSettings s = settings();
+  s.countLength = std::chrono::seconds(1);
+  std::unique_ptr<GifRecorder> recorder = open(s);
+  const DemoEntry demos[] = {{"LongPauseDemo", longPauseDemo}};
+  play(demos);
+  finish(*recorder);
+  EXPECT_EQ(totalDelay(dir_ / "show.gif"), (1000000LL + 10000000LL) * 100);
+}
+
 TEST_F(GifRecorderTest, ColoursOutsideTheFirstPaletteComeInMapsOfTheFramesOwn) {
   // Opened on a two-colour screen, the recording's global map is black and white.
   rig_.screen.SetMode(2);
@@ -608,6 +639,15 @@ TEST_F(GifRecorderTest, TheProgramsRecordingShowsEverySnapshotAtItsMoment) {
   for (const DecodedFrame& f : gif.frames) EXPECT_GE(f.delay, 2) << "frame at " << f.start;
   expectShown(gif, 0, snapshots);
   EXPECT_TRUE(gif.last == snapshots.back().picture);
+}
+
+TEST(GifRecorderOpen, ARecordingThatCannotBeWrittenIsRefusedWithTheSystemsReason) {
+  Screen screen;
+  RecordSettings settings;
+  settings.path = "/dev/full";
+  std::string error;
+  EXPECT_FALSE(GifRecorder::open(settings, screen, error));
+  EXPECT_EQ(error, "--record: cannot write /dev/full: No space left on device");
 }
 
 }  // namespace

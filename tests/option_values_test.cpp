@@ -38,17 +38,21 @@ TEST(OptionValuesTest, ClockTakesExactlyTwoDigitsEachOfATimeThatADayHas) {
   EXPECT_EQ(t.hundredths, 10);
 }
 
-TEST(OptionValuesTest, CountLengthTakesUpToTwelveDecimalDigits) {
+TEST(OptionValuesTest, CountLengthTakesDecimalDigitsUpToOneSecond) {
   EXPECT_EQ(parseCountLength("0"), std::chrono::nanoseconds(0));
   EXPECT_EQ(parseCountLength("000000001000"), std::chrono::nanoseconds(1000));
-  EXPECT_EQ(parseCountLength("999999999999"), std::chrono::nanoseconds(999999999999));
-  for (const char* bad : {"", "1000000000000", "-5", "+5", "1.5", " 5", "5 ", "1e3", "abc"})
+  EXPECT_EQ(parseCountLength("1000000000"), std::chrono::nanoseconds(1'000'000'000));
+  EXPECT_EQ(parseCountLength("00000000000001000000000"), std::chrono::nanoseconds(1'000'000'000));
+  // Beyond a second the show's pauses and its recording would overflow 64 bits.
+  for (const char* bad : {"", "1000000001", "9999999999", "999999999999", "1000000000000",
+                          "99999999999999999999999", "-5", "+5", "1.5", " 5", "5 ", "1e3", "abc"})
     EXPECT_FALSE(parseCountLength(bad).has_value()) << bad;
 }
 
 TEST(OptionValuesTest, ARefusalNamesTheOptionWhatItTakesAndWhatItGot) {
   EXPECT_EQ(badValueMessage("count-ns", kCountLengthAccepted, "abc"),
-            "count-ns: expected a whole number of nanoseconds, 0 or more, got 'abc'");
+            "count-ns: expected a whole number of nanoseconds from 0 to 1000000000 (one second), "
+            "got 'abc'");
 }
 
 }  // namespace

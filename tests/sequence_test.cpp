@@ -71,17 +71,12 @@ TEST(ShowPlan, NothingBeforeTheFirstShownDemonstrationIsPresentedAndNothingAfter
 // The text a trace writer writes while `play` runs with it.
 template <class Play>
 std::string traceWritten(Play&& play) {
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  {
-    TraceWriter trace(out);
-    play(trace);
-  }
-  std::fclose(out);
-  std::string result(text, size);
-  std::free(text);
-  return result;
+  auto sink = std::make_unique<MemorySink>();
+  const MemorySink& text = *sink;
+  TraceWriter trace(std::move(sink));
+  play(trace);
+  trace.flush();
+  return text.text();
 }
 
 std::string traceOf(const ShowPlan& plan, TimeOfDaySource clock) {

@@ -5,13 +5,21 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -443,6 +451,56 @@ TEST(TerminalEncoding, ARunOfLikeCellsSetsItsColoursOnce) {
 // ---------------------------------------------------------------------------
 // Keys and pace.
 
+TEST(TerminalPicture, PlainAsciiCellsShowOneSampleEachAndNoOtherBytes) {
+  FakeScreen screen;
+  screen.plot(160, 101, 3);  // a single dot
+  screen.print(1, 1, "D1 = -Y - Z", 15);
+  CellGrid grid;
+  grid.resize(80, 25);
+  CellComposer(CharacterSet::Ascii).compose(screen.view(), grid);
+  int lit = 0;
+  for (const Cell& cell : grid.cells) {
+    if (cell.kind == CellKind::Blocks) {
+      EXPECT_EQ(cell.upper, cell.lower);
+    }
+    lit += cell.upper == kCyan;
+  }
+  EXPECT_EQ(lit, 1) << "the dot still shows";
+  const CellRect place = fitScreen(80, 25, 7, 40);
+  EXPECT_EQ(rowText(grid, place.top, place.left, 11), "D1 = -Y - Z");
+  for (const ColourDepth depth : {ColourDepth::Palette256, ColourDepth::TrueColour}) {
+    std::string bytes;
+    CellEncoder(depth).encode(grid, grid, true, bytes);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  }
+}
+
+TEST(TerminalPicture, TheLocaleSaysWhetherTheTerminalTakesUtf8) {
+  struct Case {
+    const char* lcAll;
+    CharacterSet expected;
+  };
+  const Case cases[] = {
+      {"C", CharacterSet::Ascii},
+      {"POSIX", CharacterSet::Ascii},
+      {"C.UTF-8", CharacterSet::Unicode},
+      {"xx_XX.UTF-8", CharacterSet::Unicode},  // named but not installed
+      {"xx_XX.ISO-8859-1", CharacterSet::Ascii},
+  };
+  const char* saved = std::getenv("LC_ALL");
+  const std::string before = saved ? saved : "";
+  for (const Case& c : cases) {
+    setenv("LC_ALL", c.lcAll, 1);
+    EXPECT_EQ(characterSetOfLocale(), c.expected) << c.lcAll;
+  }
+  if (saved) {
+    setenv("LC_ALL", before.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+}
+
 TEST(TerminalKeys, KeysAndEscapeSequences) {
   using R = UserRequest;
   struct Case {
@@ -759,6 +817,200 @@ TEST(TerminalDisplay, AFaultIsShownUntilAKeyThenTheTerminalIsGivenBack) {
   EXPECT_TRUE(sameMode(pty.now(), pty.original()));
   pty.stopReading();
   EXPECT_TRUE(endsWith(pty.output(), kGiveBack));
+}
+
+// ---------------------------------------------------------------------------
+// The whole program on a pseudo-terminal of its own, as a shell would run it.
+
+// The process's state letter from /proc: 'T' when stopped.
+char processState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
+}
+
+// Polls `condition` for up to `limit`: generous, for a machine under load.
+bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 60s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// The wait status once `child` ended; kills it, and fails, when it does not.
+int waitForEnd(pid_t child, std::chrono::seconds limit = 60s) {
+  int status = 0;
+  if (eventually([&] { return waitpid(child, &status, WNOHANG) == child; }, limit)) return status;
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  ADD_FAILURE() << "the program did not end";
+  return -1;
+}
+
+// In a child: the pseudo-terminal becomes the process's own, on standard input and
+// output, with `locale` for its characters; then the show runs in it.
+[[noreturn]] void runShowOn(const PseudoTerminal& pty, const char* locale) {
+  setsid();
+  ioctl(pty.slave(), TIOCSCTTY, 0);
+  dup2(pty.slave(), STDIN_FILENO);
+  dup2(pty.slave(), STDOUT_FILENO);
+  const int nullFd = ::open("/dev/null", O_WRONLY);
+  dup2(nullFd, STDERR_FILENO);
+  setenv("TERM", "xterm-256color", 1);
+  setenv("COLORTERM", "truecolor", 1);
+  setenv("LC_ALL", locale, 1);
+  std::string a0 = "mathgallery", a1 = "--terminal", a2 = "--count-ns", a3 = "1000";
+  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+  _exit(runProgram(4, argv));
+}
+
+TEST(TerminalProgram, AStalledTerminalStillLetsTheStopSignalsThrough) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    // Nobody reads what the program writes, as over a frozen remote login: its
+    // writes soon wait.
+    PseudoTerminal pty(200, 60);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) runShowOn(pty, "C.UTF-8");
+    int queued = 0;
+    ASSERT_TRUE(
+        eventually([&] { return ioctl(pty.master(), FIONREAD, &queued) == 0 && queued > 0; }));
+    std::this_thread::sleep_for(500ms);  // the picture fills what the terminal holds
+    kill(child, signal);
+    const int status = waitForEnd(child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_TRUE(sameMode(pty.now(), pty.original()));
+  }
+}
+
+TEST(TerminalProgram, EveryFatalSignalGivesTheTerminalBack) {
+  struct Case {
+    int signal;
+    bool exits;  // with 128 + the signal, the show stopped; else killed by it
+  };
+  const Case cases[] = {
+      {SIGUSR1, true}, {SIGQUIT, true}, {SIGPIPE, true}, {SIGSEGV, false}, {SIGABRT, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    struct sigaction current {};
+    sigaction(c.signal, nullptr, &current);
+    if (!c.exits && current.sa_handler != SIG_DFL) continue;  // a sanitizer's own
+    PseudoTerminal pty(80, 25);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      prctl(PR_SET_DUMPABLE, 0);  // no core dump
+      runShowOn(pty, "C.UTF-8");
+    }
+    pty.startReading();
+    ASSERT_TRUE(eventually([&] { return pty.output().size() > 2000; })) << "nothing drawn";
+    kill(child, c.signal);
+    const int status = waitForEnd(child);
+    if (c.exits) {
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+    }
+    EXPECT_TRUE(sameMode(pty.now(), pty.original()));
+    pty.stopReading();
+    EXPECT_TRUE(endsWith(pty.output(), kGiveBack));
+  }
+}
+
+TEST(TerminalProgram, CtrlZGivesTheTerminalBackAndResumingTakesItAgain) {
+  PseudoTerminal pty(80, 25);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  std::fflush(nullptr);
+  const pid_t shell = fork();
+  ASSERT_GE(shell, 0);
+  if (shell == 0) {
+    // A shell of sorts: the session and the terminal are its, and the show runs as
+    // its foreground job, in a process group of its own, so that Ctrl+Z stops it.
+    setsid();
+    ioctl(pty.slave(), TIOCSCTTY, 0);
+    int ready[2];
+    if (pipe(ready) != 0) _exit(98);
+    const pid_t show = fork();
+    if (show == 0) {
+      setpgid(0, 0);
+      char byte;
+      if (::read(ready[0], &byte, 1) != 1) _exit(97);
+      std::string a0 = "mathgallery", a1 = "--terminal", a2 = "--count-ns", a3 = "1000";
+      char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+      dup2(pty.slave(), STDIN_FILENO);
+      dup2(pty.slave(), STDOUT_FILENO);
+      const int nullFd = ::open("/dev/null", O_WRONLY);
+      dup2(nullFd, STDERR_FILENO);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      _exit(runProgram(4, argv));
+    }
+    setpgid(show, show);
+    std::signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(pty.slave(), show);
+    if (::write(ready[1], "x", 1) != 1 || ::write(report[1], &show, sizeof show) != sizeof show)
+      _exit(96);
+    int status = 0;
+    waitpid(show, &status, 0);  // through stops, to the end
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100);
+  }
+  pid_t show = 0;
+  ASSERT_EQ(::read(report[0], &show, sizeof show), static_cast<ssize_t>(sizeof show));
+  pty.startReading();
+  ASSERT_TRUE(eventually([&] { return pty.output().size() > 2000; })) << "nothing drawn";
+
+  pty.type("\x1a");  // Ctrl+Z
+  ASSERT_TRUE(eventually([&] { return processState(show) == 'T'; })) << "not suspended";
+  ASSERT_TRUE(eventually([&] { return endsWith(pty.output(), kGiveBack); })) << "not given back";
+  EXPECT_TRUE(sameMode(pty.now(), pty.original()));
+  const std::size_t givenBack = pty.output().size();
+
+  kill(show, SIGCONT);  // fg
+  // Taken again, and the picture drawn anew from a blank screen.
+  ASSERT_TRUE(eventually([&] {
+    const std::string out = pty.output();
+    const std::size_t taken = out.find(kTakeOver, givenBack);
+    return taken != std::string::npos && out.size() > taken + 1000;
+  })) << "not taken again";
+  EXPECT_FALSE(pty.now().c_lflag & ECHO) << "keys would echo over the picture";
+
+  pty.type("q");
+  const int status = waitForEnd(shell);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(sameMode(pty.now(), pty.original()));
+  pty.stopReading();
+  EXPECT_TRUE(endsWith(pty.output(), kGiveBack));
+}
+
+TEST(TerminalProgram, ALocaleWithoutUtf8GetsAPictureOfPlainCharacters) {
+  PseudoTerminal pty(80, 25);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) runShowOn(pty, "C");
+  pty.startReading();
+  ASSERT_TRUE(eventually([&] { return pty.output().find("D3 = 1 / 5") != std::string::npos; }));
+  std::this_thread::sleep_for(300ms);  // some points drawn
+  pty.type("q");
+  const int status = waitForEnd(child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  pty.stopReading();
+  const std::string out = pty.output();
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  })) << "bytes the terminal cannot show";
 }
 
 }  // namespace

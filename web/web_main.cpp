@@ -50,22 +50,20 @@ std::optional<PageOptions> pageOptions(std::string& refusal) {
 // The trace kept in memory, for the page to show when the show is over.
 class MemoryTrace {
  public:
-  MemoryTrace() : file_(open_memstream(&data_, &size_)), writer_(file_) {}
-  ~MemoryTrace() {
-    std::fclose(file_);
-    std::free(data_);
+  MemoryTrace() {
+    auto sink = std::make_unique<MemorySink>();
+    sink_ = sink.get();
+    writer_ = std::make_unique<TraceWriter>(std::move(sink));
   }
-  ShowObserver* observer() { return &writer_; }
+  ShowObserver* observer() { return writer_.get(); }
   std::string_view text() {
-    std::fflush(file_);
-    return {data_, size_};
+    writer_->flush();
+    return sink_->text();
   }
 
  private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* file_;
-  TraceWriter writer_;
+  MemorySink* sink_;  // owned by the writer
+  std::unique_ptr<TraceWriter> writer_;
 };
 
 // Tells the page the show is over as soon as it is: at a fault already when its

@@ -160,6 +160,12 @@ void CellComposer::composePicture(const ScreenView& view, CellRect place, CellGr
       const PixelArea lower{across.start, bottom.start, across.end, bottom.end};
       Cell& cell = grid.at(place.left + column, place.top + row);
       cell.kind = CellKind::Blocks;
+      if (characters_ == CharacterSet::Ascii) {
+        // One sample for the whole cell: a space in its colour.
+        const PixelArea whole{across.start, top.start, across.end, bottom.end};
+        cell.upper = cell.lower = view.palette[sampleArea(picture_.data(), view.width, whole)];
+        continue;
+      }
       cell.upper = view.palette[sampleArea(picture_.data(), view.width, upper)];
       cell.lower = view.palette[sampleArea(picture_.data(), view.width, lower)];
     }

@@ -87,9 +87,15 @@ struct CellGrid {
   const Cell& at(int column, int row) const { return cells[row * columns + column]; }
 };
 
+// What the terminal can show: the lower half block, or plain ASCII only, where a
+// cell shows one sample of the picture, as its background colour.
+enum class CharacterSet { Unicode, Ascii };
+
 // Builds what a terminal of `grid`'s size shows of `view`.
 class CellComposer {
  public:
+  explicit CellComposer(CharacterSet characters = CharacterSet::Unicode)
+      : characters_(characters) {}
   void compose(const ScreenView& view, CellGrid& grid);
 
  private:
@@ -97,6 +103,7 @@ class CellComposer {
   void composeText(const ScreenView& view, CellRect place, CellGrid& grid);
   void hideGlyphs(const ScreenView& view);
 
+  CharacterSet characters_;
   std::vector<std::uint8_t> picture_;  // the pixels with the printed glyphs taken out
 };
 

@@ -1,10 +1,13 @@
 #include "display/terminal/terminal_display.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 #include "display/frame_pacing.h"
 #include "display/terminal/cell_picture.h"
@@ -30,9 +33,11 @@ constexpr Rgb kStatusPaper{0xAA, 0xAA, 0xAA};
 
 class TerminalDisplay final : public Display, private WaitPort {
  public:
-  TerminalDisplay(const Screen& screen, std::unique_ptr<TerminalSession> session, ColourDepth depth)
+  TerminalDisplay(const Screen& screen, std::unique_ptr<TerminalSession> session, ColourDepth depth,
+                  CharacterSet characters)
       : screen_(screen),
         session_(std::move(session)),
+        composer_(characters),
         encoder_(depth),
         pacing_(kTerminalFrameInterval) {
     refit();
@@ -57,7 +62,7 @@ class TerminalDisplay final : public Display, private WaitPort {
     session_->sleep(timeout);
     takeResize();
   }
-  UserRequest takeRequest() override { return requests_.take(); }
+  UserRequest takeRequest() override;
   std::uint64_t generation() override { return screen_.generation() + redraws_; }
   void present() override { draw(); }
 
@@ -91,6 +96,13 @@ void TerminalDisplay::readKeys(std::chrono::nanoseconds timeout) {
   takeResize();
 }
 
+UserRequest TerminalDisplay::takeRequest() {
+  // Back from a suspension (Ctrl+Z, then fg): time the show from now rather than
+  // hurry to catch up. A frozen show stays frozen.
+  if (session_->takeResumed() && !status_.frozen) return UserRequest::EndPause;
+  return requests_.take();
+}
+
 void TerminalDisplay::refit() {
   const TerminalSize size = session_->size();
   shown_.resize(size.columns, size.rows);
@@ -108,9 +120,12 @@ void TerminalDisplay::draw() {
   drawStatusLine(next_);
   bytes_.clear();
   encoder_.encode(shown_, next_, redrawAll_, bytes_);
-  session_->write(bytes_);
+  const bool complete = session_->write(bytes_);
   std::swap(shown_, next_);
-  redrawAll_ = false;
+  // Cut short by a signal: what the terminal shows is not known, so the next frame
+  // draws it all.
+  redrawAll_ = !complete;
+  if (!complete) ++redraws_;
 }
 
 void TerminalDisplay::drawStatusLine(CellGrid& grid) const {
@@ -161,10 +176,31 @@ void TerminalDisplay::showFault(bool prompt) {
 }  // namespace
 
 std::unique_ptr<Display> openTerminalDisplayOn(const Screen& screen, int outFd, int inFd,
-                                               ColourDepth depth, std::string& whyNot) {
+                                               ColourDepth depth, std::string& whyNot,
+                                               CharacterSet characters) {
   std::unique_ptr<TerminalSession> session = TerminalSession::take(outFd, inFd, whyNot);
   if (!session) return nullptr;
-  return std::make_unique<TerminalDisplay>(screen, std::move(session), depth);
+  return std::make_unique<TerminalDisplay>(screen, std::move(session), depth, characters);
+}
+
+CharacterSet characterSetOfLocale() {
+  // The character set of the locale the user chose, read without making it the
+  // program's: the program's own texts never depend on a locale.
+  if (locale_t chosen = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    const char* codeset = nl_langinfo_l(CODESET, chosen);
+    const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    freelocale(chosen);
+    return utf8 ? CharacterSet::Unicode : CharacterSet::Ascii;
+  }
+  // A locale named but not installed: its name still says what the terminal expects.
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = std::getenv(variable);
+    if (name == nullptr || *name == '\0') continue;
+    return strcasestr(name, "UTF-8") != nullptr || strcasestr(name, "UTF8") != nullptr
+               ? CharacterSet::Unicode
+               : CharacterSet::Ascii;
+  }
+  return CharacterSet::Ascii;
 }
 
 std::unique_ptr<Display> openTerminalDisplay(const Screen& screen, std::string& whyNot) {
@@ -174,7 +210,8 @@ std::unique_ptr<Display> openTerminalDisplay(const Screen& screen, std::string& 
     return nullptr;
   }
   return openTerminalDisplayOn(screen, STDOUT_FILENO, STDIN_FILENO,
-                               colourDepthFor(std::getenv("COLORTERM")), whyNot);
+                               colourDepthFor(std::getenv("COLORTERM")), whyNot,
+                               characterSetOfLocale());
 }
 
 }  // namespace mg

@@ -16,6 +16,10 @@ namespace mg {
 inline constexpr std::chrono::nanoseconds kTerminalFrameInterval{1'000'000'000 / 30};
 
 std::unique_ptr<Display> openTerminalDisplayOn(const Screen& screen, int outFd, int inFd,
-                                               ColourDepth depth, std::string& whyNot);
+                                               ColourDepth depth, std::string& whyNot,
+                                               CharacterSet characters = CharacterSet::Unicode);
+
+// Unicode when the user's locale (LC_ALL, LC_CTYPE, LANG) writes UTF-8, else ASCII.
+CharacterSet characterSetOfLocale();
 
 }  // namespace mg

@@ -1,11 +1,14 @@
 #include "display/terminal/terminal_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -15,53 +18,72 @@ namespace mg {
 
 namespace {
 
-constexpr std::string_view kTakeOver =
-    "\x1b[?1049h"  // alternate screen, the user's screen and cursor saved
-    "\x1b[?25l"    // cursor hidden
+constexpr std::string_view kAlternateScreen = "\x1b[?1049h";  // the user's screen saved
+constexpr std::string_view kBlankScreen =
+    "\x1b[?25l"  // cursor hidden
     "\x1b[0m\x1b[H\x1b[2J";
 constexpr std::string_view kGiveBack =
     "\x1b[0m"       // default colours
     "\x1b[?25h"     // cursor shown
     "\x1b[?1049l";  // the user's screen and cursor back
 
-// Signals that end the program. One the program catches itself (Ctrl+C and
-// SIGTERM stop the show at its next pause) is left to it: it wakes the sleep, the
-// show stops and the display is closed on the way out. One that would kill the
-// program outright gets a handler that gives the terminal back first, then exits
-// with 128 + the signal's number, as a shell reports a program it killed.
-constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// How long the terminal may take to accept the few bytes that take it over or give
+// it back: a stalled terminal keeps the program no longer than this.
+constexpr long kPatienceNs = 1'000'000'000;
+
+// Signals that end the program. One the program catches itself (the show stops at
+// its next pause) is left to it: it wakes the wait, the show stops and the display
+// is closed on the way out. One that would end the program outright gets a handler
+// that gives the terminal back first, then exits with 128 + the signal's number, as
+// a shell reports a program it killed.
+constexpr std::array kEndingSignals{SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE,   SIGALRM,
+                                    SIGTERM, SIGUSR1,   SIGUSR2, SIGPOLL,   SIGPROF,
+                                    SIGPWR,  SIGVTALRM, SIGXCPU, SIGSTKFLT, SIGXFSZ};
+// Faults of the program itself: the terminal is given back, then the fault takes
+// its course (a core dump where the system keeps them).
+constexpr std::array kFaultSignals{SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+constexpr std::size_t kHandledCount = kEndingSignals.size() + kFaultSignals.size();
 
 // What a signal handler needs to give the terminal back; set before the handlers
 // are installed and left alone while they are.
 struct HeldTerminal {
   volatile sig_atomic_t held = 0;
   volatile sig_atomic_t resized = 0;
-  int fd = -1;
+  volatile sig_atomic_t suspendAsked = 0;
+  volatile sig_atomic_t continued = 0;
+  volatile sig_atomic_t resumed = 0;
+  int fd = -1;       // the terminal, for its modes
+  int writeFd = -1;  // where the picture goes; never blocks unless it is `fd`
+  bool ownWriteFd = false;
   termios original{};
-  std::array<bool, kEndingSignals.size()> handled{};  // the handler below is installed
-  std::array<struct sigaction, kEndingSignals.size()> previousEnding{};
+  std::array<int, kHandledCount> signals{};
+  std::array<bool, kHandledCount> handled{};  // a handler below is installed
+  std::array<struct sigaction, kHandledCount> previous{};
   struct sigaction previousResize {};
+  struct sigaction previousSuspend {};
+  struct sigaction previousContinue {};
+  bool suspendHandled = false;
   sigset_t previousMask{};  // the program's signal mask before the terminal was taken
   sigset_t runningMask{};   // while the show runs: none of the signals below come in
-  sigset_t waitMask{};      // while it sleeps: they do
+  sigset_t waitMask{};      // while it waits: they do
 };
 
 HeldTerminal heldTerminal;
 
-// The signals taken in only while the display sleeps, so that each one wakes the
-// sleep and none slips in between a check and the sleep, nor into the middle of an
+// The signals taken in only while the display waits, so that each one wakes the
+// wait and none slips in between a check and the wait, nor into the middle of an
 // escape sequence being written.
-sigset_t sleepOnlySignals() {
+sigset_t waitOnlySignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : kEndingSignals) sigaddset(&set, signal);
-  sigaddset(&set, SIGWINCH);
+  for (int signal : {SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, signal);
   return set;
 }
 
-// `mask` with the sleep-only signals added to it (`add`) or taken out of it.
-sigset_t withSleepOnlySignals(sigset_t mask, bool add) {
-  const sigset_t signals = sleepOnlySignals();
+// `mask` with the wait-only signals added to it (`add`) or taken out of it.
+sigset_t withWaitOnlySignals(sigset_t mask, bool add) {
+  const sigset_t signals = waitOnlySignals();
   for (int signal = 1; signal < NSIG; ++signal) {
     if (sigismember(&signals, signal) != 1) continue;
     if (add) {
@@ -73,75 +95,184 @@ sigset_t withSleepOnlySignals(sigset_t mask, bool add) {
   return mask;
 }
 
-// Async-signal-safe: write() and tcsetattr() only.
-void giveBackFromHandler() {
-  if (heldTerminal.held == 0) return;
-  heldTerminal.held = 0;
+long long monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+enum class Patience {
+  // Waits for the terminal with the wait-only signals let in; gives up when one
+  // comes in.
+  UntilASignal,
+  // Waits at most kPatienceNs, signals left as they are. Async-signal-safe.
+  Brief,
+};
+
+// Writes `bytes` to the held terminal; returns whether all of them went out.
+bool writeAll(std::string_view bytes, Patience patience) {
+  const bool blocking = !heldTerminal.ownWriteFd;
+  const long long giveUp = monotonicNs() + kPatienceNs;
   std::size_t done = 0;
-  while (done < kGiveBack.size()) {
-    const ssize_t n = ::write(heldTerminal.fd, kGiveBack.data() + done, kGiveBack.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+  while (done < bytes.size()) {
+    if (blocking && patience == Patience::Brief) {
+      // Only what the terminal says it takes: a write must not block here.
+      pollfd out{heldTerminal.writeFd, POLLOUT, 0};
+      const long long left = giveUp - monotonicNs();
+      if (left <= 0 || poll(&out, 1, static_cast<int>(left / 1'000'000) + 1) <= 0) return false;
+    }
+    // A terminal written without a description of its own blocks: let the signals in
+    // while it does, so that a stalled one cannot hold them off.
+    const bool letSignalsIn = blocking && patience == Patience::UntilASignal;
+    if (letSignalsIn) sigprocmask(SIG_SETMASK, &heldTerminal.waitMask, nullptr);
+    const ssize_t n = ::write(heldTerminal.writeFd, bytes.data() + done, bytes.size() - done);
+    const int error = errno;
+    if (letSignalsIn) sigprocmask(SIG_SETMASK, &heldTerminal.runningMask, nullptr);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      if (letSignalsIn && done < bytes.size()) return false;  // a signal cut the write short
+      continue;
+    }
+    if (n < 0 && error == EINTR) {
+      if (patience == Patience::UntilASignal) return false;
+      continue;
+    }
+    if (!(n < 0 && (error == EAGAIN || error == EWOULDBLOCK))) return false;  // gone
+    pollfd out{heldTerminal.writeFd, POLLOUT, 0};
+    if (patience == Patience::Brief) {
+      const long long left = giveUp - monotonicNs();
+      if (left <= 0 || poll(&out, 1, static_cast<int>(left / 1'000'000) + 1) < 0) return false;
+    } else if (ppoll(&out, 1, nullptr, &heldTerminal.waitMask) < 0 && errno == EINTR) {
+      return false;
+    }
   }
-  tcsetattr(heldTerminal.fd, TCSADRAIN, &heldTerminal.original);
+  return true;
 }
-
-extern "C" void onEndingSignal(int signal) {
-  giveBackFromHandler();
-  _exit(128 + signal);
-}
-
-extern "C" void onResize(int) { heldTerminal.resized = 1; }
 
 termios keysWithoutEchoOrWaiting(termios mode) {
   mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
   mode.c_cc[VMIN] = 0;
   mode.c_cc[VTIME] = 0;
-  // Ctrl+Z would stop the program with the terminal still taken over; Ctrl+C and
-  // Ctrl+\ keep working and give it back.
-  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
   return mode;
 }
 
+// Only input modes change, so setting them never waits for output to drain: a
+// stalled terminal cannot hold the program here.
+void applyModes(const termios& mode) { tcsetattr(heldTerminal.fd, TCSANOW, &mode); }
+
+// Async-signal-safe: write(), poll() and tcsetattr() only.
+void giveBack() {
+  if (heldTerminal.held == 0) return;
+  heldTerminal.held = 0;
+  writeAll(kGiveBack, Patience::Brief);
+  applyModes(heldTerminal.original);
+}
+
+void takeAgain(bool fromBlank) {
+  applyModes(keysWithoutEchoOrWaiting(heldTerminal.original));
+  heldTerminal.held = 1;
+  if (fromBlank) writeAll(kAlternateScreen, Patience::Brief);
+  writeAll(kBlankScreen, Patience::Brief);
+  heldTerminal.resized = 1;  // everything is drawn anew
+  heldTerminal.resumed = 1;
+}
+
+void setDefaultAction(int signal) {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+}
+
+extern "C" void onEndingSignal(int signal) {
+  giveBack();
+  _exit(128 + signal);
+}
+
+extern "C" void onFaultSignal(int signal) {
+  giveBack();
+  // Once this returns, the fault happens again, or the signal raised here arrives,
+  // with its default action.
+  setDefaultAction(signal);
+  raise(signal);
+}
+
+extern "C" void onResize(int) { heldTerminal.resized = 1; }
+extern "C" void onSuspend(int) { heldTerminal.suspendAsked = 1; }
+extern "C" void onContinue(int) { heldTerminal.continued = 1; }
+
+void install(int signal, void (*handler)(int), struct sigaction* previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  sigaction(signal, &action, previous);
+}
+
 void installHandlers() {
-  struct sigaction ending {};
-  ending.sa_handler = onEndingSignal;
-  sigfillset(&ending.sa_mask);
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    sigaction(kEndingSignals[i], nullptr, &heldTerminal.previousEnding[i]);
-    heldTerminal.handled[i] = heldTerminal.previousEnding[i].sa_handler == SIG_DFL;
-    if (heldTerminal.handled[i]) sigaction(kEndingSignals[i], &ending, nullptr);
+  std::size_t i = 0;
+  for (int signal : kEndingSignals) heldTerminal.signals[i++] = signal;
+  for (int signal : kFaultSignals) heldTerminal.signals[i++] = signal;
+  for (i = 0; i < kHandledCount; ++i) {
+    const int signal = heldTerminal.signals[i];
+    sigaction(signal, nullptr, &heldTerminal.previous[i]);
+    // Ignored signals stay ignored, and those the program handles stay its own.
+    heldTerminal.handled[i] = heldTerminal.previous[i].sa_handler == SIG_DFL;
+    const bool fault = i >= kEndingSignals.size();
+    if (heldTerminal.handled[i]) install(signal, fault ? onFaultSignal : onEndingSignal, nullptr);
   }
-  struct sigaction resize {};
-  resize.sa_handler = onResize;
-  sigemptyset(&resize.sa_mask);
-  sigaction(SIGWINCH, &resize, &heldTerminal.previousResize);
+  install(SIGWINCH, onResize, &heldTerminal.previousResize);
+  sigaction(SIGTSTP, nullptr, &heldTerminal.previousSuspend);
+  heldTerminal.suspendHandled = heldTerminal.previousSuspend.sa_handler == SIG_DFL;
+  if (heldTerminal.suspendHandled) install(SIGTSTP, onSuspend, nullptr);
+  install(SIGCONT, onContinue, &heldTerminal.previousContinue);
 }
 
 void removeHandlers() {
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    if (heldTerminal.handled[i]) {
-      sigaction(kEndingSignals[i], &heldTerminal.previousEnding[i], nullptr);
-    }
+  for (std::size_t i = 0; i < kHandledCount; ++i) {
+    if (heldTerminal.handled[i])
+      sigaction(heldTerminal.signals[i], &heldTerminal.previous[i], nullptr);
   }
   sigaction(SIGWINCH, &heldTerminal.previousResize, nullptr);
+  if (heldTerminal.suspendHandled) sigaction(SIGTSTP, &heldTerminal.previousSuspend, nullptr);
+  sigaction(SIGCONT, &heldTerminal.previousContinue, nullptr);
 }
 
-void writeAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{fd, POLLOUT, 0};
-      poll(&out, 1, -1);
-    } else if (!(n < 0 && errno == EINTR)) {
-      return;  // the terminal has gone; nothing more can be shown
-    }
+// A description of the terminal of its own, whose writes never block, so that a
+// stalled terminal is waited for with the signals let in. Setting O_NONBLOCK on the
+// descriptor the program was given would change it for the shell too.
+int openWriteDescriptor(int fd) {
+  char name[256];
+  if (ttyname_r(fd, name, sizeof name) != 0) return -1;
+  return ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Stops the program as Ctrl+Z would have, the terminal given back meanwhile, and
+// takes it again when the program is resumed.
+void suspend() {
+  giveBack();
+  setDefaultAction(SIGTSTP);
+  sigset_t suspendSignal;
+  sigemptyset(&suspendSignal);
+  sigaddset(&suspendSignal, SIGTSTP);
+  raise(SIGTSTP);
+  // The program stops here (the kernel drops the signal instead when no shell is
+  // left to resume it), and goes on when resumed.
+  sigprocmask(SIG_UNBLOCK, &suspendSignal, nullptr);
+  sigprocmask(SIG_BLOCK, &suspendSignal, nullptr);
+  install(SIGTSTP, onSuspend, nullptr);
+  // The resumption is answered here: its SIGCONT, still pending, is dropped.
+  sigset_t continueSignal;
+  sigemptyset(&continueSignal);
+  sigaddset(&continueSignal, SIGCONT);
+  const timespec none{};
+  while (sigtimedwait(&continueSignal, nullptr, &none) == SIGCONT) {
   }
+  heldTerminal.continued = 0;
+  // The modes the shell left while the program was stopped are the ones to give back.
+  termios now{};
+  if (tcgetattr(heldTerminal.fd, &now) == 0) heldTerminal.original = now;
+  takeAgain(true);
 }
 
 }  // namespace
@@ -151,7 +282,7 @@ std::unique_ptr<TerminalSession> TerminalSession::take(int outFd, int inFd, std:
     whyNot = "standard output is not a terminal";
     return nullptr;
   }
-  if (heldTerminal.held != 0) {
+  if (heldTerminal.fd >= 0) {
     whyNot = "the terminal is already in use";
     return nullptr;
   }
@@ -162,17 +293,20 @@ std::unique_ptr<TerminalSession> TerminalSession::take(int outFd, int inFd, std:
   }
   std::unique_ptr<TerminalSession> session(new TerminalSession(outFd, isatty(inFd) ? inFd : -1));
   sigprocmask(SIG_SETMASK, nullptr, &heldTerminal.previousMask);
-  heldTerminal.runningMask = withSleepOnlySignals(heldTerminal.previousMask, true);
-  heldTerminal.waitMask = withSleepOnlySignals(heldTerminal.previousMask, false);
+  heldTerminal.runningMask = withWaitOnlySignals(heldTerminal.previousMask, true);
+  heldTerminal.waitMask = withWaitOnlySignals(heldTerminal.previousMask, false);
   sigprocmask(SIG_SETMASK, &heldTerminal.runningMask, nullptr);
   heldTerminal.fd = outFd;
+  heldTerminal.writeFd = openWriteDescriptor(outFd);
+  heldTerminal.ownWriteFd = heldTerminal.writeFd >= 0;
+  if (!heldTerminal.ownWriteFd) heldTerminal.writeFd = outFd;
   heldTerminal.original = original;
-  heldTerminal.resized = 0;
+  heldTerminal.suspendAsked = 0;
+  heldTerminal.continued = 0;
   installHandlers();
-  const termios raw = keysWithoutEchoOrWaiting(original);
-  tcsetattr(outFd, TCSADRAIN, &raw);
-  heldTerminal.held = 1;
-  writeAll(outFd, kTakeOver);
+  takeAgain(true);
+  heldTerminal.resized = 0;
+  heldTerminal.resumed = 0;
   return session;
 }
 
@@ -182,12 +316,12 @@ void TerminalSession::restore() {
   if (restored_) return;
   restored_ = true;
   sigprocmask(SIG_SETMASK, &heldTerminal.runningMask, nullptr);
-  if (heldTerminal.held != 0) {
-    heldTerminal.held = 0;
-    writeAll(outFd_, kGiveBack);
-    tcsetattr(outFd_, TCSADRAIN, &heldTerminal.original);
-  }
+  giveBack();
   removeHandlers();
+  if (heldTerminal.ownWriteFd) ::close(heldTerminal.writeFd);
+  heldTerminal.fd = -1;
+  heldTerminal.writeFd = -1;
+  heldTerminal.ownWriteFd = false;
   // A signal that came in meanwhile now takes its course, the terminal given back.
   sigprocmask(SIG_SETMASK, &heldTerminal.previousMask, nullptr);
 }
@@ -208,15 +342,35 @@ bool TerminalSession::takeResized() {
   return true;
 }
 
-void TerminalSession::write(std::string_view bytes) {
-  if (restored_ || bytes.empty()) return;
-  writeAll(outFd_, bytes);
+bool TerminalSession::takeResumed() {
+  if (heldTerminal.resumed == 0) return false;
+  heldTerminal.resumed = 0;
+  return true;
+}
+
+bool TerminalSession::write(std::string_view bytes) {
+  if (restored_ || bytes.empty()) return true;
+  return writeAll(bytes, Patience::UntilASignal);
+}
+
+void TerminalSession::followJobControl() {
+  if (restored_) return;
+  if (heldTerminal.suspendAsked != 0) {
+    heldTerminal.suspendAsked = 0;
+    suspend();
+  }
+  if (heldTerminal.continued != 0) {
+    // Stopped without a word (SIGSTOP): the shell may have set its own modes and
+    // written over the picture.
+    heldTerminal.continued = 0;
+    takeAgain(false);
+  }
 }
 
 namespace {
 
 // Sleeps in ppoll() for `keys` (none when null) until `timeout`, with the
-// sleep-only signals let in. Returns whether `keys` has news.
+// wait-only signals let in. Returns whether `keys` has news.
 bool sleepFor(pollfd* keys, std::chrono::nanoseconds timeout) {
   const long long ns = std::max<long long>(timeout.count(), 0);
   const timespec span{static_cast<time_t>(ns / 1'000'000'000),
@@ -228,14 +382,21 @@ bool sleepFor(pollfd* keys, std::chrono::nanoseconds timeout) {
 }  // namespace
 
 bool TerminalSession::waitForKeys(std::chrono::nanoseconds timeout) {
+  followJobControl();
   pollfd keys{inFd_, POLLIN, 0};
-  if (!sleepFor(inFd_ >= 0 ? &keys : nullptr, timeout)) return false;
+  const bool news = sleepFor(inFd_ >= 0 ? &keys : nullptr, timeout);
+  followJobControl();
+  if (!news) return false;
   if ((keys.revents & POLLIN) != 0) return true;
   inFd_ = -1;  // hung up: no more keys will come
   return false;
 }
 
-void TerminalSession::sleep(std::chrono::nanoseconds span) { sleepFor(nullptr, span); }
+void TerminalSession::sleep(std::chrono::nanoseconds span) {
+  followJobControl();
+  sleepFor(nullptr, span);
+  followJobControl();
+}
 
 std::string TerminalSession::readKeys() {
   std::string keys;

@@ -3,9 +3,15 @@
 #include "display/window/window_display.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +22,8 @@
 #include "display/frame_pacing.h"
 #include "display/window/window_keys.h"
 #include "display/window/window_layout.h"
+#include "display/window/x11_connection.h"
+#include "outputs/snapshots.h"
 #include "frame/stop_signals.h"
 #include "outputs/snapshots.h"
 
@@ -55,10 +63,55 @@ const char* environment(const char* name) {
   return value && *value ? value : nullptr;
 }
 
+// Standard error, caught while the video system starts: the libraries under SDL
+// print their complaints there, and the program's one line says what went wrong.
+class CaughtStandardError {
+ public:
+  CaughtStandardError() {
+    std::fflush(stderr);
+    file_ = ::memfd_create("mathgallery-stderr", MFD_CLOEXEC);
+    saved_ = file_ >= 0 ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+    if (saved_ >= 0) ::dup2(file_, STDERR_FILENO);
+  }
+  ~CaughtStandardError() { release(); }
+
+  // Standard error back as it was; returns what was written meanwhile.
+  std::string release() {
+    std::string text;
+    if (saved_ < 0) return text;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+    char buffer[4096];
+    for (ssize_t n; (n = ::pread(file_, buffer, sizeof buffer, text.size())) > 0;)
+      text.append(buffer, static_cast<std::size_t>(n));
+    ::close(file_);
+    return text;
+  }
+
+ private:
+  int file_ = -1;
+  int saved_ = -1;
+};
+
+// The first line of `text` with something in it, without its line end.
+std::string firstLine(const std::string& text) {
+  std::size_t start = text.find_first_not_of("\r\n \t");
+  if (start == std::string::npos) return {};
+  return text.substr(start, text.find_first_of("\r\n", start) - start);
+}
+
+// Whether the program asked SDL for `driver`.
+bool asked(const char* driver) {
+  const char* drivers = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return drivers && std::strstr(drivers, driver);
+}
+
 std::string cannotReachDisplay() {
   if (videoDriverChosenByUser()) return sdlError("cannot start the video system");
-  const char* x11 = environment("DISPLAY");
-  const char* wayland = environment("WAYLAND_DISPLAY");
+  const char* x11 = asked("x11") ? environment("DISPLAY") : nullptr;
+  const char* wayland = asked("wayland") ? environment("WAYLAND_DISPLAY") : nullptr;
   std::string why = "cannot reach ";
   if (x11) why += std::string("the X display ") + x11;
   if (x11 && wayland) why += " or ";
@@ -66,13 +119,43 @@ std::string cannotReachDisplay() {
   return why;
 }
 
+// Whether the Wayland display `name` has a socket to connect to, looked for where
+// libwayland looks; says why not in `why`. Asking libwayland instead makes it print
+// its own complaint on standard error.
+bool waylandReachable(const std::string& name, std::string& why) {
+  std::string socket = name;
+  if (name.front() != '/') {
+    const char* runtime = environment("XDG_RUNTIME_DIR");
+    if (!runtime) {
+      why = "XDG_RUNTIME_DIR is not set";
+      return false;
+    }
+    socket = std::string(runtime) + "/" + name;
+  }
+  struct stat entry {};
+  if (::stat(socket.c_str(), &entry) != 0 || !S_ISSOCK(entry.st_mode)) {
+    why = "no socket at " + socket;
+    return false;
+  }
+  return true;
+}
+
 bool chooseVideoDriver(std::string& whyNot) {
   if (videoDriverChosenByUser()) return true;
   const bool x11 = environment("DISPLAY");
-  const bool wayland = environment("WAYLAND_DISPLAY");
+  bool wayland = environment("WAYLAND_DISPLAY");
   if (!x11 && !wayland) {
     whyNot = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
+  }
+  std::string whyNoWayland;
+  if (wayland && !waylandReachable(environment("WAYLAND_DISPLAY"), whyNoWayland)) {
+    if (!x11) {
+      whyNot = std::string("cannot reach the Wayland display ") + environment("WAYLAND_DISPLAY") +
+               ": " + whyNoWayland;
+      return false;
+    }
+    wayland = false;
   }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
   return true;
@@ -98,6 +181,9 @@ class WindowDisplay final : public Display, private WaitPort {
   void waitForEvents(std::chrono::nanoseconds timeout) override;
   void sleep(std::chrono::nanoseconds timeout) override;
   UserRequest takeRequest() override { return requests_.take(); }
+  // A lost X connection ends the show as a hangup does; said once. True when a
+  // stop is asked for, this way or by a signal.
+  bool stopAsked();
   std::uint64_t generation() override { return screen_.generation() + redraws_; }
   void present() override;
 
@@ -134,6 +220,7 @@ class WindowDisplay final : public Display, private WaitPort {
   std::uint64_t redraws_ = 0;
   bool closeRequested_ = false;
   bool minimized_ = false;
+  bool connectionLossSaid_ = false;
 };
 
 bool WindowDisplay::open(const WindowSettings& settings, std::string& whyNot) {
@@ -144,10 +231,16 @@ bool WindowDisplay::open(const WindowSettings& settings, std::string& whyNot) {
   SDL_SetHint(SDL_HINT_APP_NAME, "mathgallery");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (!chooseVideoDriver(whyNot)) return false;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  CaughtStandardError caught;
+  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  const std::string complaints = caught.release();
+  if (!started) {
     whyNot = cannotReachDisplay();
+    if (const std::string said = firstLine(complaints); !said.empty()) whyNot += ": " + said;
     return false;
   }
+  // Started after all: what the libraries said may still matter.
+  std::cerr << complaints;
   if (!videoDriverChosenByUser() && !showsOnADesktop(SDL_GetCurrentVideoDriver())) {
     whyNot = std::string("no X or Wayland display answered, only SDL's ") +
              SDL_GetCurrentVideoDriver() + " driver";
@@ -167,6 +260,7 @@ bool WindowDisplay::open(const WindowSettings& settings, std::string& whyNot) {
     if (!createWindowAndRenderer(size, whyNot)) return false;
   }
   SDL_ShowWindow(window_);
+  surviveLostXConnection(window_);
   updateFrameInterval();
   // The screen as the program starts, black, until the first demonstration draws.
   present();
@@ -225,6 +319,9 @@ void WindowDisplay::destroyWindow() {
 }
 
 void WindowDisplay::close() {
+  // Over a lost connection SDL would wait for the X server forever: the window goes
+  // with the program instead.
+  if (xConnectionLost()) return;
   destroyWindow();
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
 }
@@ -258,9 +355,21 @@ void WindowDisplay::showStatus(const ShowStatus& status) {
   SDL_SetWindowTitle(window_, text.empty() ? "mathgallery" : ("mathgallery: " + text).c_str());
 }
 
+bool WindowDisplay::stopAsked() {
+  if (xConnectionLost() && !connectionLossSaid_) {
+    connectionLossSaid_ = true;
+    const char* name = environment("DISPLAY");
+    std::cerr << "mathgallery: lost the connection to the X display" << (name ? " " : "")
+              << (name ? name : "") << "; stopping as on a hangup\n";
+    requestStop(SIGHUP);
+  }
+  return pendingStopSignal() != 0;
+}
+
 void WindowDisplay::pollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
+  stopAsked();
 }
 
 void WindowDisplay::waitForEvents(std::chrono::nanoseconds timeout) {
@@ -272,6 +381,7 @@ void WindowDisplay::waitForEvents(std::chrono::nanoseconds timeout) {
     handle(event);
     pollEvents();
   }
+  stopAsked();
 }
 
 void WindowDisplay::sleep(std::chrono::nanoseconds timeout) {
@@ -361,10 +471,10 @@ void WindowDisplay::saveScreen() {
   std::error_code error;
   std::filesystem::path folder = std::filesystem::current_path(error);
   if (error) folder = ".";
-  const std::filesystem::path path = freeScreenshotPath(folder);
   try {
-    writeScreenPng(screen_, path.string());
-    std::cerr << "mathgallery: saved the screen as " << path.string() << "\n";
+    // The first free name, taken exclusively: never over anything, a link included.
+    const std::string path = writeScreenPngAsNew(screen_, folder.string(), screenshotName);
+    std::cerr << "mathgallery: saved the screen as " << path << "\n";
   } catch (const std::exception& e) {
     std::cerr << "mathgallery: cannot save the screen: " << e.what() << "\n";
   }
@@ -428,14 +538,14 @@ void WindowDisplay::showFault(bool prompt) {
   // Through the delay only a close ends the wait; keys pressed meanwhile are dropped.
   const auto keysTaken = now() + kFaultPromptDelay;
   SDL_Event event;
-  for (auto t = now(); t < keysTaken && !pendingStopSignal(); t = now()) {
+  for (auto t = now(); t < keysTaken && !stopAsked(); t = now()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(keysTaken - t);
     const int wait = std::clamp(static_cast<int>(left.count()), 1, kLongestEventWaitMs);
     if (SDL_WaitEventTimeout(&event, wait) && keepDrawnAtPrompt(event)) return;
   }
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-  while (!pendingStopSignal()) {
+  while (!stopAsked()) {
     if (!SDL_WaitEventTimeout(&event, kLongestEventWaitMs)) continue;
     if (keepDrawnAtPrompt(event)) return;
     if (event.type == SDL_KEYDOWN && !event.key.repeat && !isModifierKey(event.key.keysym.sym))

@@ -67,11 +67,15 @@ bool isModifierKey(SDL_Keycode key) {
   }
 }
 
+std::string screenshotName(int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "mathgallery-%03d.png", number);
+  return name;
+}
+
 std::filesystem::path freeScreenshotPath(const std::filesystem::path& folder) {
   for (int number = 1;; ++number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "mathgallery-%03d.png", number);
-    std::filesystem::path path = folder / name;
+    std::filesystem::path path = folder / screenshotName(number);
     std::error_code error;
     if (!std::filesystem::exists(path, error))
       return path;  // an unreadable folder: let the write say why

@@ -5,6 +5,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <filesystem>
+#include <string>
 
 #include "frame/user_request.h"
 
@@ -30,6 +31,9 @@ WindowKey keyAction(SDL_Keycode key, Uint16 modifiers, bool repeat);
 
 // A modifier pressed on its own (Shift, Ctrl, Alt, ...): not "any key" at the prompt.
 bool isModifierKey(SDL_Keycode key);
+
+// The name of saved picture number `number`: mathgallery-001.png, ...
+std::string screenshotName(int number);
 
 // The first of mathgallery-001.png, mathgallery-002.png, ... not yet in `folder`.
 std::filesystem::path freeScreenshotPath(const std::filesystem::path& folder);

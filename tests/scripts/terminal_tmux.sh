@@ -108,7 +108,7 @@ start_show() {  # start_show COLUMNS ROWS PROGRAM-ARGS...
   run=$((run + 1))
   socket="mathgallery-terminal-test-$$-$run"
   tmx new-session -d -s show -x "$columns" -y "$rows" \
-    "COLORTERM=truecolor bash $work/pane.sh $work $program $*"
+    "COLORTERM=truecolor LC_ALL=C.UTF-8 bash $work/pane.sh $work $program $*"
   tmx set-option -g window-size manual
 }
 
@@ -208,10 +208,12 @@ wait_for 5 "frozen (P goes on)"
 tmx capture-pane -p -t show | tail -n 1 | grep -qF "frozen (P goes on)" ||
   fail "the last line does not say the show is frozen"
 sleep 0.3
-trace_before=$(stat -c %s "$work/trace")
+# The trace is written under a temporary name beside it until the show ends.
+trace_size() { stat -c %s "$work"/trace.*.part; }
+trace_before=$(trace_size)
 pane_before=$(tmx capture-pane -p -e -t show)
 sleep 2
-[ "$(stat -c %s "$work/trace")" = "$trace_before" ] || fail "the trace grew while frozen"
+[ "$(trace_size)" = "$trace_before" ] || fail "the trace grew while frozen"
 [ "$(tmx capture-pane -p -e -t show)" = "$pane_before" ] || fail "the pane changed while frozen"
 tmx send-keys -t show p
 resumed_at=$(date +%s.%N)

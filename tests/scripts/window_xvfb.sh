@@ -243,7 +243,10 @@ show_pid=
 
 # --- Ctrl+C and SIGTERM: the window closes, status 130 and 143 ------------------------
 for signal in INT TERM; do
-  "$program" --count-ns 1000 --clock "$clock" >/dev/null 2>"$work/signal.err" &
+  # A background job of a script starts with Ctrl+C ignored, and the program keeps
+  # it so: give it the default, as a terminal's foreground job has.
+  env --default-signal=INT "$program" --count-ns 1000 --clock "$clock" >/dev/null \
+    2>"$work/signal.err" &
   show_pid=$!
   wait_for_window >/dev/null || fail "no window for the $signal test"
   sleep 0.5

@@ -206,8 +206,8 @@ test("P freezes the show until P again, which changes nothing it computes", asyn
 
 test("a bad value in the address is named on the page, and the show does not start", async () => {
   const cases = [
-    ["count-ns=abc", "count-ns: expected a whole number of nanoseconds, 0 or more, got 'abc'"],
-    ["count-ns=-5", "count-ns: expected a whole number of nanoseconds, 0 or more, got '-5'"],
+    ["count-ns=abc", "count-ns: expected a whole number of nanoseconds from 0 to 1000000000 (one second), got 'abc'"],
+    ["count-ns=-5", "count-ns: expected a whole number of nanoseconds from 0 to 1000000000 (one second), got '-5'"],
     ["clock=24:00:00.00", "clock: expected HH:MM:SS.CC, a time of day such as 12:34:56.78, got '24:00:00.00'"],
     ["clock=12:34", "clock: expected HH:MM:SS.CC, a time of day such as 12:34:56.78, got '12:34'"],
   ];
