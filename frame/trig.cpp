@@ -20,6 +20,7 @@
 #include <cstddef>
 
 #include "frame/trig_tables.h"
+#include "frame/wide_int.h"
 
 #if defined(__SIZEOF_INT128__) && !defined(MATHGALLERY_NO_INT128)
 #define MATHGALLERY_TRIG_INT128 1
@@ -28,72 +29,21 @@
 namespace mg {
 namespace trig_detail {
 
-// ---------------------------------------------------------------------------
-// 64-bit words to 128 bits and back
+namespace {
+
+// 64 x 64 -> 128-bit products and 128 / 64-bit divisions, through the arithmetic's
+// one wide-integer helper.
+using Wide = wide::U128;
+
+Wide multiplyWide(std::uint64_t a, std::uint64_t b) { return wide::multiply(a, b); }
+
+wide::QuotientRemainder divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+  return wide::divide({high, low}, divisor);
+}
 
 #if MATHGALLERY_TRIG_INT128
 __extension__ typedef unsigned __int128 Uint128;
 #endif
-
-Wide multiplyWideByHalves(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
-  const std::uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
-  const std::uint64_t lowLow = aLow * bLow, lowHigh = aLow * bHigh;
-  const std::uint64_t highLow = aHigh * bLow, highHigh = aHigh * bHigh;
-  // The three middle pieces each stay below 2^32, so their sum cannot overflow.
-  const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
-  return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
-          (middle << 32) | (lowLow & 0xFFFFFFFFu)};
-}
-
-// Long division in 32-bit digits (Knuth's algorithm D for a two-digit divisor): the
-// divisor is normalised, each quotient digit estimated from the top digits and
-// corrected at most twice.
-QuotientRemainder divideWideByHalves(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
-  constexpr std::uint64_t kDigit = std::uint64_t{1} << 32;
-  const int shift = std::countl_zero(divisor);
-  const std::uint64_t v = divisor << shift;
-  const std::uint64_t vHigh = v >> 32, vLow = v & 0xFFFFFFFFu;
-  const std::uint64_t top = shift == 0 ? high : (high << shift) | (low >> (64 - shift));
-  const std::uint64_t rest = low << shift;
-  const std::uint64_t restHigh = rest >> 32, restLow = rest & 0xFFFFFFFFu;
-
-  auto digit = [&](std::uint64_t numerator, std::uint64_t next) {
-    std::uint64_t q = numerator / vHigh;
-    std::uint64_t r = numerator - q * vHigh;
-    while (q >= kDigit || q * vLow > ((r << 32) | next)) {
-      --q;
-      r += vHigh;
-      if (r >= kDigit) break;
-    }
-    return q;
-  };
-  const std::uint64_t q1 = digit(top, restHigh);
-  const std::uint64_t middle = ((top << 32) | restHigh) - q1 * v;  // exact: below v
-  const std::uint64_t q0 = digit(middle, restLow);
-  const std::uint64_t remainder = ((middle << 32) | restLow) - q0 * v;
-  return {(q1 << 32) | q0, remainder >> shift};
-}
-
-Wide multiplyWide(std::uint64_t a, std::uint64_t b) {
-#if MATHGALLERY_TRIG_INT128
-  const Uint128 p = static_cast<Uint128>(a) * b;
-  return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
-#else
-  return multiplyWideByHalves(a, b);
-#endif
-}
-
-QuotientRemainder divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
-#if MATHGALLERY_TRIG_INT128
-  const Uint128 n = (static_cast<Uint128>(high) << 64) | low;
-  return {static_cast<std::uint64_t>(n / divisor), static_cast<std::uint64_t>(n % divisor)};
-#else
-  return divideWideByHalves(high, low, divisor);
-#endif
-}
-
-namespace {
 
 // ---------------------------------------------------------------------------
 // Fixed point of N words, least significant word first: the value is the integer
@@ -143,8 +93,8 @@ Words<2 * N> multiplyFull(const Words<N>& a, const Words<N>& b) {
     std::uint64_t carry = 0;
     for (int j = 0; j < N; ++j) {
       const Wide w = multiplyWide(a[i], b[j]);
-      const std::uint64_t low = w.low + carry;
-      const std::uint64_t high = w.high + (low < w.low);  // cannot overflow
+      const std::uint64_t low = w.lo + carry;
+      const std::uint64_t high = w.hi + (low < w.lo);  // cannot overflow
       const std::uint64_t sum = p[i + j] + low;
       carry = high + (sum < low);
       p[i + j] = sum;
@@ -174,23 +124,23 @@ Words<2> multiply<2>(const Words<2>& a, const Words<2>& b) {
   const Wide p10 = multiplyWide(a[1], b[0]), p11 = multiplyWide(a[1], b[1]);
 #if MATHGALLERY_TRIG_INT128
   // The same sums, as the compiler's add-with-carry chains.
-  const Uint128 word1 = static_cast<Uint128>(p00.high) + p01.low + p10.low;
-  const Uint128 top = ((static_cast<Uint128>(p11.high) << 64) | p11.low) + p01.high + p10.high +
+  const Uint128 word1 = static_cast<Uint128>(p00.hi) + p01.lo + p10.lo;
+  const Uint128 top = ((static_cast<Uint128>(p11.hi) << 64) | p11.lo) + p01.hi + p10.hi +
                       static_cast<std::uint64_t>(word1 >> 64);
   return {static_cast<std::uint64_t>(top), static_cast<std::uint64_t>(top >> 64)};
 #else
   // Word 1 of the product only for its carries into word 2.
-  std::uint64_t word1 = p00.high + p01.low;
-  std::uint64_t carry = word1 < p01.low;
-  word1 += p10.low;
-  carry += word1 < p10.low;
-  std::uint64_t word2 = p11.low + p01.high;
-  std::uint64_t carry2 = word2 < p01.high;
-  word2 += p10.high;
-  carry2 += word2 < p10.high;
+  std::uint64_t word1 = p00.hi + p01.lo;
+  std::uint64_t carry = word1 < p01.lo;
+  word1 += p10.lo;
+  carry += word1 < p10.lo;
+  std::uint64_t word2 = p11.lo + p01.hi;
+  std::uint64_t carry2 = word2 < p01.hi;
+  word2 += p10.hi;
+  carry2 += word2 < p10.hi;
   word2 += carry;
   carry2 += word2 < carry;
-  return {word2, p11.high + carry2};
+  return {word2, p11.hi + carry2};
 #endif
 }
 
@@ -256,13 +206,13 @@ Words<N> divide(Words<2 * N> u, const Words<N>& v) {
       rest = u[j + N - 1] + v[N - 1];
       restOverflows = rest < v[N - 1];
     } else {
-      const QuotientRemainder d = divideWide(u[j + N], u[j + N - 1], v[N - 1]);
+      const wide::QuotientRemainder d = divideWide(u[j + N], u[j + N - 1], v[N - 1]);
       digit = d.quotient;
       rest = d.remainder;
     }
     while (!restOverflows) {
       const Wide guess = multiplyWide(digit, v[N - 2]);
-      if (guess.high < rest || (guess.high == rest && guess.low <= u[j + N - 2])) break;
+      if (guess.hi < rest || (guess.hi == rest && guess.lo <= u[j + N - 2])) break;
       --digit;
       rest += v[N - 1];
       restOverflows = rest < v[N - 1];
@@ -273,8 +223,8 @@ Words<N> divide(Words<2 * N> u, const Words<N>& v) {
       std::uint64_t product = carry;
       if (i < N) {
         const Wide w = multiplyWide(digit, v[i]);
-        product = w.low + carry;
-        carry = w.high + (product < w.low);
+        product = w.lo + carry;
+        carry = w.hi + (product < w.lo);
       }
       const std::uint64_t before = u[i + j];
       const std::uint64_t step = before - product;
@@ -402,8 +352,8 @@ Reduced<N> reduce(std::uint64_t m, int biasedExponent) {
   std::uint64_t carry = 0;
   for (int i = 0; i < K; ++i) {
     const Wide w = multiplyWide(m, trig_tables::kTwoOverPi[first + K - 1 - i]);
-    product[i] = w.low + carry;
-    carry = w.high + (product[i] < w.low);
+    product[i] = w.lo + carry;
+    carry = w.hi + (product[i] < w.lo);
   }
   product[K] = carry;
 

@@ -60,21 +60,5 @@ Approximation approximate(Function function, X87Bits x, int words);
 // within reach of the approximation; nothing otherwise.
 std::optional<X87Bits> roundIfDecided(const Approximation& approximation);
 
-// 64 x 64 -> 128-bit products and 128 / 64-bit divisions: the one used, and the
-// fallback on 32-bit halves that compilers without a 128-bit integer take.
-struct Wide {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-};
-struct QuotientRemainder {
-  std::uint64_t quotient = 0;
-  std::uint64_t remainder = 0;
-};
-Wide multiplyWide(std::uint64_t a, std::uint64_t b);
-Wide multiplyWideByHalves(std::uint64_t a, std::uint64_t b);
-// (high * 2^64 + low) / divisor, for high < divisor.
-QuotientRemainder divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor);
-QuotientRemainder divideWideByHalves(std::uint64_t high, std::uint64_t low, std::uint64_t divisor);
-
 }  // namespace trig_detail
 }  // namespace mg

@@ -7,6 +7,8 @@
 // Suites named TrigSlow run millions of arguments; CTest labels them "slow".
 #include "frame/trig.h"
 
+#include "frame/wide_int.h"
+
 // <cstdint> before <mpfr.h>: MPFR declares its intmax_t functions only after it.
 #include <cstdint>
 // clang-format off
@@ -611,7 +613,8 @@ TEST(TrigRounding, DecidesOnlyBeyondTheErrorBound) {
 // ---------------------------------------------------------------------------
 // Wide products and quotients
 
-// Both the helpers in use and the fallback on halves, against the compiler's own 128-bit
+// The wide-integer helper and its fallback on halves, on the cases the trigonometry
+// leans on, against the compiler's own 128-bit
 // integers (where it has them).
 TEST(TrigWideArithmetic, ProductsAndQuotientsAgreeWithTheCompilersWideIntegers) {
 #if defined(__SIZEOF_INT128__)
@@ -637,13 +640,13 @@ TEST(TrigWideArithmetic, ProductsAndQuotientsAgreeWithTheCompilersWideIntegers) 
     const Uint128 numerator = (static_cast<Uint128>(high) << 64) | low;
     const std::uint64_t quotient = static_cast<std::uint64_t>(numerator / divisor);
     const std::uint64_t remainder = static_cast<std::uint64_t>(numerator % divisor);
-    for (const auto multiply : {trig_detail::multiplyWide, trig_detail::multiplyWideByHalves}) {
-      const trig_detail::Wide p = multiply(low, divisor);
-      ASSERT_EQ(p.high, static_cast<std::uint64_t>(product >> 64)) << low << " * " << divisor;
-      ASSERT_EQ(p.low, static_cast<std::uint64_t>(product)) << low << " * " << divisor;
+    for (const auto multiply : {wide::multiply, wide::halves::multiply}) {
+      const wide::U128 p = multiply(low, divisor);
+      ASSERT_EQ(p.hi, static_cast<std::uint64_t>(product >> 64)) << low << " * " << divisor;
+      ASSERT_EQ(p.lo, static_cast<std::uint64_t>(product)) << low << " * " << divisor;
     }
-    for (const auto divide : {trig_detail::divideWide, trig_detail::divideWideByHalves}) {
-      const trig_detail::QuotientRemainder d = divide(high, low, divisor);
+    for (const auto divide : {wide::divide, wide::halves::divide}) {
+      const wide::QuotientRemainder d = divide({high, low}, divisor);
       ASSERT_EQ(d.quotient, quotient) << high << ":" << low << " / " << divisor;
       ASSERT_EQ(d.remainder, remainder) << high << ":" << low << " / " << divisor;
     }
