@@ -24,6 +24,7 @@
 
 #include "app/options.h"
 #include "demos/demos.h"
+#include "tests/support/program_runner.h"
 
 namespace mg {
 namespace {
@@ -83,25 +84,8 @@ std::function<void()> quietly(const std::filesystem::path& err) {
   };
 }
 
-// Polls `condition` for up to `limit`: generous, for a machine under load.
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 60s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
-// The child's wait status once it ended; fails the test, and kills it, if it does not.
-int waitForEnd(pid_t child, std::chrono::seconds limit = 120s) {
-  int raw = 0;
-  if (eventually([&] { return waitpid(child, &raw, WNOHANG) == child; }, limit)) return raw;
-  kill(child, SIGKILL);
-  waitpid(child, &raw, 0);
-  ADD_FAILURE() << "the program did not end";
-  return -1;
-}
+using test::eventually;
+using test::waitForEnd;
 
 // Temporary files left anywhere under `folder`.
 std::vector<std::string> partFiles(const std::filesystem::path& folder) {

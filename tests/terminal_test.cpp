@@ -33,6 +33,7 @@
 #include "frame/pause.h"
 #include "frame/screen.h"
 #include "frame/user_request.h"
+#include "tests/support/program_runner.h"
 
 namespace mg {
 namespace {
@@ -830,25 +831,8 @@ char processState(pid_t pid) {
   return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
 }
 
-// Polls `condition` for up to `limit`: generous, for a machine under load.
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 60s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
-// The wait status once `child` ended; kills it, and fails, when it does not.
-int waitForEnd(pid_t child, std::chrono::seconds limit = 60s) {
-  int status = 0;
-  if (eventually([&] { return waitpid(child, &status, WNOHANG) == child; }, limit)) return status;
-  kill(child, SIGKILL);
-  waitpid(child, &status, 0);
-  ADD_FAILURE() << "the program did not end";
-  return -1;
-}
+using test::eventually;
+using test::waitForEnd;
 
 // In a child: the pseudo-terminal becomes the process's own, on standard input and
 // output, with `locale` for its characters; then the show runs in it.

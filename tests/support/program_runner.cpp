@@ -1,5 +1,6 @@
 #include "tests/support/program_runner.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,24 @@ std::optional<int> waitForExit(pid_t child, std::chrono::milliseconds timeout) {
   }
   if (!WIFEXITED(raw)) return std::nullopt;
   return WEXITSTATUS(raw);
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+int waitForEnd(pid_t child, std::chrono::milliseconds limit) {
+  int raw = 0;
+  if (eventually([&] { return waitpid(child, &raw, WNOHANG) == child; }, limit)) return raw;
+  kill(child, SIGKILL);
+  waitpid(child, &raw, 0);
+  ADD_FAILURE() << "the program did not end";
+  return -1;
 }
 
 void DividingDemo(Show& show) {

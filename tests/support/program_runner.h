@@ -34,6 +34,14 @@ pid_t startChild(const std::function<int()>& body);
 // status, or nothing when it did not exit by itself.
 std::optional<int> waitForExit(pid_t child, std::chrono::milliseconds timeout);
 
+// Polls `condition` every 10 ms for up to `limit`: generous, for a machine under load.
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// The child's raw wait status once it ended (for tests of which signal ended it);
+// when it does not end within `limit`, kills it and fails the test.
+int waitForEnd(pid_t child, std::chrono::milliseconds limit = std::chrono::seconds(120));
+
 // A demonstration that prints "dividing", then divides by zero as a zero norm would.
 void DividingDemo(Show& show);
 
