@@ -444,6 +444,7 @@ TEST_F(ProgramTest, StopSignalsEndTheShowWithTheConventionalStatus) {
 }
 
 TEST_F(ProgramTest, AnOutputThatCannotBeWrittenStopsTheShowAndTheOthersAreCompleted) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
   const fs::path gif = dir_ / "show.gif";
   const ProgramRun r = run("--headless --count-ns 0 --trace /dev/full --record " + gif.string() +
                            " --snapshots " + (dir_ / "shots").string());
@@ -454,6 +455,7 @@ TEST_F(ProgramTest, AnOutputThatCannotBeWrittenStopsTheShowAndTheOthersAreComple
 }
 
 TEST_F(ProgramTest, AFullFileSystemLeavesTheEarlierOutputAsItWas) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
   // Beyond the file size limit a write fails as on a full disk (and the signal
   // that would end the program is ignored).
   for (const std::string option : {"--trace", "--record"}) {
@@ -481,6 +483,7 @@ TEST_F(ProgramTest, AFullFileSystemLeavesTheEarlierOutputAsItWas) {
 }
 
 TEST_F(ProgramTest, ClosedStandardDescriptorsNeverBecomeAnOutput) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
   // Without a desktop the program says so on standard error: not into its outputs.
   const fs::path trace = dir_ / "trace.txt", gif = dir_ / "show.gif";
   for (const std::string closing : {"2>&-", ">&-", "<&-", "<&- >&- 2>&-"}) {
@@ -507,6 +510,7 @@ TEST_F(ProgramTest, ClosedStandardDescriptorsNeverBecomeAnOutput) {
 }
 
 TEST_F(ProgramTest, EveryEndingSignalCompletesTheOutputsWithTheConventionalStatus) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
   for (const int signal : {SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal));
     const fs::path run = dir_ / std::to_string(signal);
@@ -529,6 +533,7 @@ TEST_F(ProgramTest, EveryEndingSignalCompletesTheOutputsWithTheConventionalStatu
 }
 
 TEST_F(ProgramTest, ABrokenPipeStopsTheTraceSaysSoOnceAndCompletesTheRest) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
   const fs::path gif = dir_ / "show.gif", err = dir_ / "stderr";
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
@@ -557,6 +562,7 @@ TEST_F(ProgramTest, ABrokenPipeStopsTheTraceSaysSoOnceAndCompletesTheRest) {
 }
 
 TEST_F(ProgramTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
   const fs::path gif = dir_ / "show.gif";
   const pid_t child = start({"--headless", "--count-ns", "1000", "--record", gif.string()},
                             [quiet = quietly(dir_ / "stderr")] {
@@ -613,6 +619,7 @@ TEST_F(ProgramTest, AStoppedRunLeavesItsOwnOutputsOnly) {
 }
 
 TEST_F(ProgramTest, AStopInTheFirstMomentsLeavesNoTemporaryFile) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
   // Stops spread over the first milliseconds, where the outputs are opened.
   for (int attempt = 0; attempt < 100; ++attempt) {
     SCOPED_TRACE(attempt);
@@ -638,6 +645,7 @@ TEST_F(ProgramTest, AStopInTheFirstMomentsLeavesNoTemporaryFile) {
 }
 
 TEST_F(ProgramTest, AStopWhileTheOutputsAreOpenedLeavesNoTemporaryFile) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
   // A trace into a FIFO that nobody reads yet holds the program while it opens its
   // outputs: the stop comes just then.
   const fs::path fifo = dir_ / "fifo", gif = dir_ / "show.gif";
@@ -656,6 +664,7 @@ TEST_F(ProgramTest, AStopWhileTheOutputsAreOpenedLeavesNoTemporaryFile) {
 }
 
 TEST_F(ProgramTest, ARefusedRunCreatesNothing) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
   std::ofstream(dir_ / "readonly.txt") << "mine\n";
   fs::permissions(dir_ / "readonly.txt", fs::perms::owner_read);
   const fs::path fresh = dir_ / "new";
@@ -681,6 +690,8 @@ TEST_F(ProgramTest, ARefusedRunCreatesNothing) {
 }
 
 TEST_F(ProgramTest, TwoOutputsOnOneFileAreRefused) {
+  if (!MATHGALLERY_HAS_RECORDER || !MATHGALLERY_HAS_TERMINAL)
+    GTEST_SKIP() << "these cases record and use the terminal: this build has no such parts";
   const fs::path out = dir_ / "out";
   fs::create_directories(out);
   const std::string x = (out / "x").string(), shots = (out / "shots").string();
@@ -716,6 +727,7 @@ TEST_F(ProgramTest, TheLongestCountIsOneSecond) {
 }
 
 TEST_F(ProgramTest, FileNamesAsLongAsTheSystemAllowsAreWritten) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
   const fs::path trace = dir_ / std::string(250, 't'), gif = dir_ / std::string(250, 'g');
   const ProgramRun r =
       run("--headless --count-ns 0 --trace " + trace.string() + " --record " + gif.string());
@@ -725,6 +737,7 @@ TEST_F(ProgramTest, FileNamesAsLongAsTheSystemAllowsAreWritten) {
 }
 
 TEST_F(ProgramTest, LinksPlantedForPredictableNamesAreNeverFollowed) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
   // Another user who can write into the output folders plants links under the
   // names a program might use for its temporary files; the child waits until they
   // are in place.
@@ -760,6 +773,7 @@ TEST_F(ProgramTest, LinksPlantedForPredictableNamesAreNeverFollowed) {
 }
 
 TEST_F(ProgramTest, ADeviceNodeAsAnOutputIsWrittenThroughNotReplaced) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
   const fs::path node = dir_ / "null";
   if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
     GTEST_SKIP() << "making a device node needs root";
@@ -771,6 +785,7 @@ TEST_F(ProgramTest, ADeviceNodeAsAnOutputIsWrittenThroughNotReplaced) {
 }
 
 TEST_F(ProgramTest, AWaylandDisplayThatCannotBeReachedIsOneLine) {
+  if (!MATHGALLERY_HAS_WINDOW) GTEST_SKIP() << "this build has no window";
   for (const std::string& runtime :
        {std::string("-u XDG_RUNTIME_DIR"), "XDG_RUNTIME_DIR=" + dir_.string()}) {
     const std::string command =
