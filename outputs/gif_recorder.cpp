@@ -1,3 +1,7 @@
+// The recorder's show-time policy: which demonstrations are recorded, when a
+// picture becomes a frame (it changed and the frame before has had its shortest
+// time; always before a wipe) and how long each frame lasts, to the hundredth. The
+// frames themselves come from gif_frame, the file from gif_stream.
 #include "outputs/gif_recorder.h"
 
 #include <algorithm>
