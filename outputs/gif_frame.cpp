@@ -1,0 +1,197 @@
+#include "outputs/gif_frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame/screen.h"
+
+namespace mg::gif {
+namespace {
+
+PackedRgb pack(Rgb c) { return PackedRgb{c.r} << 16 | PackedRgb{c.g} << 8 | PackedRgb{c.b}; }
+
+// The screen column of `p` under each logical column from `left` to `right`,
+// worked out once per frame so the pixel loops only look up.
+std::vector<int> screenColumns(const Picture& p, int left, int right) {
+  std::vector<int> columns(static_cast<std::size_t>(right - left));
+  for (int lx = left; lx < right; ++lx) columns[lx - left] = lx / p.scaleX;
+  return columns;
+}
+
+// The screen row of `p` under logical row `ly`.
+const std::uint8_t* screenRow(const Picture& p, int ly) {
+  return &p.pixels[static_cast<std::size_t>(ly / p.scaleY) * p.width];
+}
+
+int indexOf(const std::vector<PackedRgb>& map, PackedRgb colour) {
+  const auto it = std::find(map.begin(), map.end(), colour);
+  return it == map.end() ? -1 : static_cast<int>(it - map.begin());
+}
+
+void addOnce(std::vector<PackedRgb>& colours, PackedRgb colour) {
+  if (indexOf(colours, colour) < 0) colours.push_back(colour);
+}
+
+bool allIn(const std::vector<PackedRgb>& colours, const std::vector<PackedRgb>& map) {
+  return std::all_of(colours.begin(), colours.end(),
+                     [&](PackedRgb c) { return indexOf(map, c) >= 0; });
+}
+
+// An index of the global map (padding included) that no changed pixel needs, or
+// kNoTransparentColour.
+int freeIndex(const std::vector<PackedRgb>& globalMap, const std::vector<PackedRgb>& needed) {
+  for (int g = colourMapSize(globalMap.size()) - 1; g >= 0; --g) {
+    const bool used = g < static_cast<int>(globalMap.size()) &&
+                      indexOf(globalMap, globalMap[g]) == g && indexOf(needed, globalMap[g]) >= 0;
+    if (!used) return g;
+  }
+  return kNoTransparentColour;
+}
+
+// Picks the frame's colour map and, when some pixels stay as they were, the index
+// that leaves them untouched: the global map where it holds the frame's colours,
+// else a map of the frame's own.
+void chooseColours(FrameImage& frame, const std::vector<PackedRgb>& needed,
+                   const std::vector<PackedRgb>& all, bool anyKept,
+                   const std::vector<PackedRgb>& globalMap) {
+  if (allIn(needed, globalMap)) {
+    if (anyKept) frame.transparent = freeIndex(globalMap, needed);
+    // With every index in use, unchanged pixels are sent as they are.
+    if (frame.transparent != kNoTransparentColour || allIn(all, globalMap)) return;
+  }
+  frame.localMap = needed;
+  if (anyKept) {
+    frame.transparent = static_cast<int>(frame.localMap.size());
+    frame.localMap.push_back(0);
+  }
+}
+
+// What one pass over a frame's rectangle finds. Colours are listed in the order
+// their first pixel comes, which is the order of a frame's own colour map.
+struct Survey {
+  std::vector<std::uint8_t> indices;  // of `after`, per pixel of the rectangle
+  std::vector<std::uint8_t> kept;     // 1 where the pixel stays as it was
+  std::array<bool, 256> present{};    // palette indices of `after` in the rectangle
+  std::vector<PackedRgb> needed;      // colours of the changed pixels
+  std::vector<PackedRgb> all;         // colours of every pixel
+  bool anyKept = false;
+};
+
+Survey survey(const Picture* before, const Picture& after, Rect rect) {
+  Survey s;
+  const std::size_t area = static_cast<std::size_t>(rect.width()) * rect.height();
+  s.indices.resize(area);
+  s.kept.assign(area, 0);
+  std::array<bool, 256> changed{};  // palette indices with a changed pixel
+  const std::vector<int> afterColumns = screenColumns(after, rect.left, rect.right);
+  const std::vector<int> beforeColumns =
+      before ? screenColumns(*before, rect.left, rect.right) : std::vector<int>{};
+  std::size_t i = 0;
+  for (int ly = rect.top; ly < rect.bottom; ++ly) {
+    const std::uint8_t* afterRow = screenRow(after, ly);
+    const std::uint8_t* beforeRow = before ? screenRow(*before, ly) : nullptr;
+    for (int x = 0; x < rect.width(); ++x, ++i) {
+      const std::uint8_t index = afterRow[afterColumns[x]];
+      const PackedRgb colour = after.colours[index];
+      s.indices[i] = index;
+      if (!s.present[index]) {
+        s.present[index] = true;
+        addOnce(s.all, colour);
+      }
+      if (beforeRow && before->colours[beforeRow[beforeColumns[x]]] == colour) {
+        s.kept[i] = 1;
+        s.anyKept = true;
+      } else if (!changed[index]) {
+        changed[index] = true;
+        addOnce(s.needed, colour);
+      }
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+Picture Picture::of(const Screen& screen) {
+  Picture p;
+  p.width = screen.width();
+  p.height = screen.height();
+  p.scaleX = kLogicalWidth / p.width;
+  p.scaleY = kLogicalHeight / p.height;
+  std::ranges::transform(screen.palette(), p.colours.begin(), pack);
+  p.pixels = screen.pixels();
+  return p;
+}
+
+int colourMapSize(std::size_t colours) {
+  int size = 2;
+  while (size < static_cast<int>(colours)) size *= 2;
+  return size;
+}
+
+Rect changedRect(const Picture& before, const Picture& after) {
+  const int width = after.logicalWidth();
+  const int height = after.logicalHeight();
+  Rect r{width, height, 0, 0};
+  auto include = [&r](int left, int top, int right, int bottom) {
+    r.left = std::min(r.left, left);
+    r.top = std::min(r.top, top);
+    r.right = std::max(r.right, right);
+    r.bottom = std::max(r.bottom, bottom);
+  };
+  if (before.sameLayout(after)) {
+    // The usual case: the same mode, compared at the screen's own size.
+    const int w = after.width;
+    for (int y = 0; y < after.height; ++y) {
+      const std::uint8_t* a = &before.pixels[static_cast<std::size_t>(y) * w];
+      const std::uint8_t* b = &after.pixels[static_cast<std::size_t>(y) * w];
+      if (std::memcmp(a, b, w) == 0) continue;
+      int first = 0;
+      while (a[first] == b[first]) ++first;
+      int last = w - 1;
+      while (a[last] == b[last]) --last;
+      include(first * after.scaleX, y * after.scaleY, (last + 1) * after.scaleX,
+              (y + 1) * after.scaleY);
+    }
+  } else {
+    // A change of mode or palette: compare the colours on the logical screen.
+    const std::vector<int> beforeColumns = screenColumns(before, 0, width);
+    const std::vector<int> afterColumns = screenColumns(after, 0, width);
+    for (int ly = 0; ly < height; ++ly) {
+      const std::uint8_t* beforeRow = screenRow(before, ly);
+      const std::uint8_t* afterRow = screenRow(after, ly);
+      for (int lx = 0; lx < width; ++lx) {
+        if (before.colours[beforeRow[beforeColumns[lx]]] !=
+            after.colours[afterRow[afterColumns[lx]]]) {
+          include(lx, ly, lx + 1, ly + 1);
+        }
+      }
+    }
+  }
+  return r.empty() ? Rect{} : r;
+}
+
+FrameImage makeFrame(const Picture* before, const Picture& after, Rect rect,
+                     const std::vector<PackedRgb>& globalMap) {
+  FrameImage frame;
+  frame.rect = rect;
+  Survey s = survey(before, after, rect);
+  chooseColours(frame, s.needed, s.all, s.anyKept, globalMap);
+
+  // Each palette index present is looked up in the frame's map once.
+  const std::vector<PackedRgb>& map = frame.localMap.empty() ? globalMap : frame.localMap;
+  std::array<std::uint8_t, 256> mapIndex{};
+  for (int index = 0; index < 256; ++index) {
+    if (s.present[index])
+      mapIndex[index] = static_cast<std::uint8_t>(indexOf(map, after.colours[index]));
+  }
+  const bool transparency = frame.transparent != kNoTransparentColour;
+  const auto transparent = static_cast<std::uint8_t>(frame.transparent);
+  frame.pixels = std::move(s.indices);
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+    frame.pixels[i] = transparency && s.kept[i] ? transparent : mapIndex[frame.pixels[i]];
+  }
+  return frame;
+}
+
+}  // namespace mg::gif

@@ -1,0 +1,84 @@
+// The recording's frame builder: from the screen's picture to the pixels, the
+// rectangle and the colour table of one GIF frame. Pure: no file and no encoder, so
+// it can be tried on pictures of a few pixels.
+//
+// A picture is laid on a logical screen of `width * scaleX` x `height * scaleY`
+// pixels (the recording's 640 x 400). Colours are compared, never palette indices,
+// except between two pictures of the same mode and palette.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace mg {
+
+class Screen;
+
+namespace gif {
+
+constexpr int kLogicalWidth = 640;
+constexpr int kLogicalHeight = 400;
+// The index of a frame without a transparent colour (the encoder's value).
+constexpr int kNoTransparentColour = -1;
+
+using PackedRgb = std::uint32_t;
+
+// A rectangle of the logical screen; right and bottom are exclusive.
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  bool empty() const { return right <= left || bottom <= top; }
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  bool operator==(const Rect&) const = default;
+};
+
+constexpr Rect kWholeScreen{0, 0, kLogicalWidth, kLogicalHeight};
+
+// The screen's picture as it was at one moment.
+struct Picture {
+  int width = 0;   // screen pixels
+  int height = 0;  // screen pixels
+  int scaleX = 1;  // logical pixels per screen pixel
+  int scaleY = 1;
+  std::array<PackedRgb, 256> colours{};  // of the palette indices of the mode
+  std::vector<std::uint8_t> pixels;      // palette indices, row by row
+
+  // The screen laid on the recording's logical screen of 640 x 400.
+  static Picture of(const Screen& screen);
+
+  int logicalWidth() const { return width * scaleX; }
+  int logicalHeight() const { return height * scaleY; }
+  bool sameLayout(const Picture& o) const {
+    return width == o.width && height == o.height && colours == o.colours;
+  }
+};
+
+// One image of the GIF, as the encoder takes it.
+struct FrameImage {
+  Rect rect;
+  std::vector<std::uint8_t> pixels;  // rect.width() x rect.height(), row by row
+  std::vector<PackedRgb> localMap;   // empty: the frame uses the global map
+  int transparent = kNoTransparentColour;
+};
+
+// Colour maps hold a power of two of entries, at least 2.
+int colourMapSize(std::size_t colours);
+
+// The logical rectangle in which `after` differs from `before` (both on the same
+// logical screen); empty when nothing changed.
+Rect changedRect(const Picture& before, const Picture& after);
+
+// The pixels of `rect` in `after`, drawn over `before` (null for the first frame).
+// Pixels that stay as they were become transparent where the colour map leaves an
+// index free, which keeps the sparse frames of the attractors small.
+FrameImage makeFrame(const Picture* before, const Picture& after, Rect rect,
+                     const std::vector<PackedRgb>& globalMap);
+
+}  // namespace gif
+}  // namespace mg

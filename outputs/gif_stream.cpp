@@ -1,0 +1,106 @@
+#include "outputs/gif_stream.h"
+
+#include <gif_lib.h>
+
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+#include "outputs/output_file.h"
+
+namespace mg::gif {
+namespace {
+
+static_assert(std::is_same_v<GifPixelType, std::uint8_t>);
+static_assert(kNoTransparentColour == NO_TRANSPARENT_COLOR);
+
+// A colour map of at least `colours`, padded to the power of two the format needs.
+ColorMapObject* makeColourMap(const std::vector<PackedRgb>& colours) {
+  const int size = colourMapSize(colours.size());
+  std::vector<GifColorType> entries(size, GifColorType{0, 0, 0});
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    entries[i] = GifColorType{static_cast<GifByteType>(colours[i] >> 16),
+                              static_cast<GifByteType>(colours[i] >> 8),
+                              static_cast<GifByteType>(colours[i])};
+  }
+  return GifMakeMapObject(size, entries.data());
+}
+
+// The encoder's bytes go through the output file, which checks every write.
+int writeToFile(GifFileType* gif, const GifByteType* bytes, int length) {
+  auto* file = static_cast<OutputFile*>(gif->UserData);
+  const std::string_view chunk(reinterpret_cast<const char*>(bytes), length);
+  return file->write(chunk) ? length : 0;
+}
+
+}  // namespace
+
+bool GifStream::begin(OutputFile& file, const std::vector<PackedRgb>& globalMap) {
+  gif_ = EGifOpen(&file, writeToFile, &error_);
+  if (gif_ == nullptr) return false;
+  EGifSetGifVersion(gif_, true);
+  ColorMapObject* map = makeColourMap(globalMap);
+  const bool ok =
+      EGifPutScreenDesc(gif_, kLogicalWidth, kLogicalHeight, map->BitsPerPixel, 0, map) == GIF_OK &&
+      putLoop();
+  GifFreeMapObject(map);
+  return ok || fail();
+}
+
+bool GifStream::putFrame(const FrameImage& frame, int delay) {
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = delay;
+  control.TransparentColor = frame.transparent;
+  GifByteType extension[4];
+  const std::size_t length = EGifGCBToExtension(&control, extension);
+  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
+      GIF_OK) {
+    return fail();
+  }
+  ColorMapObject* map = frame.localMap.empty() ? nullptr : makeColourMap(frame.localMap);
+  // giflib 5.2.1 drops its copy of the last frame's own map, without freeing it, when
+  // a frame comes without one: free it here.
+  if (map == nullptr && gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
+  const bool described = EGifPutImageDesc(gif_, frame.rect.left, frame.rect.top, frame.rect.width(),
+                                          frame.rect.height(), false, map) == GIF_OK;
+  GifFreeMapObject(map);
+  if (!described) return fail();
+  std::vector<GifPixelType> pixels = frame.pixels;  // the encoder wants them writable
+  if (EGifPutLine(gif_, pixels.data(), static_cast<int>(pixels.size())) != GIF_OK) {
+    return fail();
+  }
+  return true;
+}
+
+bool GifStream::close() {
+  if (gif_ == nullptr) return true;
+  const int status = EGifCloseFile(gif_, &error_);
+  gif_ = nullptr;
+  return status == GIF_OK;
+}
+
+std::string GifStream::error() const {
+  const char* text = GifErrorString(error_);
+  return text != nullptr ? text : "GIF error " + std::to_string(error_);
+}
+
+bool GifStream::putLoop() {
+  static const char kApplication[] = "NETSCAPE2.0";
+  const GifByteType loopForever[] = {1, 0, 0};
+  return EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif_, 11, kApplication) == GIF_OK &&
+         EGifPutExtensionBlock(gif_, 3, loopForever) == GIF_OK &&
+         EGifPutExtensionTrailer(gif_) == GIF_OK;
+}
+
+bool GifStream::fail() {
+  error_ = gif_ != nullptr ? gif_->Error : error_;
+  return false;
+}
+
+}  // namespace mg::gif

@@ -1,0 +1,45 @@
+// The GIF encoder's file, written as a stream of frames through an OutputFile,
+// which checks every write.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "outputs/gif_frame.h"
+
+struct GifFileType;
+
+namespace mg {
+
+class OutputFile;
+
+namespace gif {
+
+class GifStream {
+ public:
+  GifStream() = default;
+  GifStream(const GifStream&) = delete;
+  GifStream& operator=(const GifStream&) = delete;
+  ~GifStream() { close(); }
+
+  // Writes the header into `file`: the logical screen of 640 x 400, its colour map
+  // and the request to play in a loop.
+  bool begin(OutputFile& file, const std::vector<PackedRgb>& globalMap);
+  // Writes one frame, drawn over the ones before and shown for `delay` hundredths.
+  bool putFrame(const FrameImage& frame, int delay);
+  // Writes the trailer and lets go of the file.
+  bool close();
+
+  // The encoder's reason for the last failure.
+  std::string error() const;
+
+ private:
+  bool putLoop();
+  bool fail();
+
+  GifFileType* gif_ = nullptr;
+  int error_ = 0;
+};
+
+}  // namespace gif
+}  // namespace mg

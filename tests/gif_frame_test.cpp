@@ -1,0 +1,143 @@
+// The recording's frame builder on pictures of 4 x 4 pixels: the rectangle that
+// changed, the colour map each frame takes and the pixels it sends.
+#include "outputs/gif_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mg::gif {
+namespace {
+
+constexpr PackedRgb kBlack = 0x000000;
+constexpr PackedRgb kRed = 0xff0000;
+constexpr PackedRgb kGreen = 0x00ff00;
+constexpr PackedRgb kBlue = 0x0000ff;
+constexpr PackedRgb kWhite = 0xffffff;
+
+// A picture of `rows` (one character per pixel, the digit its palette index) over
+// `palette`, each pixel `scaleX` x `scaleY` logical pixels.
+Picture picture(const std::vector<std::string>& rows, const std::vector<PackedRgb>& palette,
+                int scaleX = 1, int scaleY = 1) {
+  Picture p;
+  p.height = static_cast<int>(rows.size());
+  p.width = static_cast<int>(rows[0].size());
+  p.scaleX = scaleX;
+  p.scaleY = scaleY;
+  for (std::size_t i = 0; i < palette.size(); ++i) p.colours[i] = palette[i];
+  for (const std::string& row : rows) {
+    for (char c : row) p.pixels.push_back(static_cast<std::uint8_t>(c - '0'));
+  }
+  return p;
+}
+
+const std::vector<PackedRgb> kFour = {kBlack, kRed, kGreen, kBlue};
+const Picture kBlank = picture({"0000", "0000", "0000", "0000"}, kFour);
+
+TEST(GifFrameTest, ChangedRectBoundsEveryChangedPixel) {
+  EXPECT_EQ(changedRect(kBlank, kBlank), Rect{});
+  const Picture two = picture({"0000", "0100", "0000", "0020"}, kFour);
+  EXPECT_EQ(changedRect(kBlank, two), (Rect{1, 1, 3, 4}));
+  const Picture corner = picture({"0000", "0000", "0000", "0003"}, kFour);
+  EXPECT_EQ(changedRect(kBlank, corner), (Rect{3, 3, 4, 4}));
+}
+
+TEST(GifFrameTest, ChangedRectCountsInLogicalPixels) {
+  // 2 x 2 screen pixels, each 2 wide and 1 high: a 4 x 2 logical screen.
+  const Picture before = picture({"00", "00"}, kFour, 2, 1);
+  const Picture after = picture({"00", "01"}, kFour, 2, 1);
+  EXPECT_EQ(changedRect(before, after), (Rect{2, 1, 4, 2}));
+}
+
+TEST(GifFrameTest, ChangedRectAcrossModesComparesColours) {
+  // Another mode (2 x 2 pixels of 2 x 2) and another palette, drawing the same
+  // colours except one block: only that block changed.
+  const Picture before = picture({"0000", "0000", "1100", "1100"}, kFour);
+  const Picture after = picture({"00", "20"}, {kBlack, kWhite, kRed}, 2, 2);
+  EXPECT_EQ(changedRect(before, after), Rect{});
+  const Picture other = picture({"01", "20"}, {kBlack, kWhite, kRed}, 2, 2);
+  EXPECT_EQ(changedRect(before, other), (Rect{2, 0, 4, 2}));
+}
+
+TEST(GifFrameTest, FirstFrameSendsEveryPixelInTheGlobalMap) {
+  const Picture p = picture({"0123", "3210", "0000", "1111"}, kFour);
+  const FrameImage frame = makeFrame(nullptr, p, Rect{0, 0, 4, 4}, kFour);
+  EXPECT_TRUE(frame.localMap.empty());
+  EXPECT_EQ(frame.transparent, kNoTransparentColour);
+  EXPECT_EQ(frame.pixels,
+            (std::vector<std::uint8_t>{0, 1, 2, 3, 3, 2, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1}));
+}
+
+TEST(GifFrameTest, KeptPixelsTakeAFreeIndexOfTheGlobalMap) {
+  // Three colours in a map padded to four: the padding index is free.
+  const std::vector<PackedRgb> three = {kBlack, kRed, kGreen};
+  const Picture before = picture({"0000", "0000", "0000", "0000"}, three);
+  const Picture after = picture({"0000", "0120", "0000", "0000"}, three);
+  // Nothing kept within the rectangle: no transparency.
+  const FrameImage frame = makeFrame(&before, after, Rect{1, 1, 3, 2}, three);
+  EXPECT_TRUE(frame.localMap.empty());
+  EXPECT_EQ(frame.transparent, kNoTransparentColour);
+  EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{1, 2}));
+  const FrameImage wider = makeFrame(&before, after, Rect{0, 1, 4, 2}, three);
+  EXPECT_EQ(wider.transparent, 3);
+  EXPECT_EQ(wider.pixels, (std::vector<std::uint8_t>{3, 1, 2, 3}));
+}
+
+TEST(GifFrameTest, KeptPixelsTakeTheHighestIndexNoChangedPixelNeeds) {
+  const Picture before = picture({"0000", "0000", "0000", "0000"}, kFour);
+  const Picture after = picture({"1000", "0000", "0000", "0002"}, kFour);
+  const FrameImage frame = makeFrame(&before, after, Rect{0, 0, 4, 4}, kFour);
+  EXPECT_TRUE(frame.localMap.empty());
+  EXPECT_EQ(frame.transparent, 3);  // blue is unused
+  EXPECT_EQ(frame.pixels[0], 1);
+  EXPECT_EQ(frame.pixels[1], 3);
+  EXPECT_EQ(frame.pixels[15], 2);
+}
+
+TEST(GifFrameTest, EveryIndexNeededSendsKeptPixelsAsTheyAre) {
+  // The changed pixels need all four indices of the global map: none is left for
+  // transparency, so the kept pixels are sent in their own colours.
+  const Picture before = picture({"1111", "0000", "0000", "0000"}, kFour);
+  const Picture after = picture({"0320", "1000", "0000", "0000"}, kFour);
+  const FrameImage frame = makeFrame(&before, after, Rect{0, 0, 4, 2}, kFour);
+  EXPECT_TRUE(frame.localMap.empty());
+  EXPECT_EQ(frame.transparent, kNoTransparentColour);
+  EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{0, 3, 2, 0, 1, 0, 0, 0}));
+}
+
+TEST(GifFrameTest, ColoursNotInTheGlobalMapGoInALocalMap) {
+  const std::vector<PackedRgb> five = {kBlack, kRed, kGreen, kBlue, kWhite};
+  const Picture after = picture({"0000", "4340", "0000", "0000"}, five);
+  // Only changed pixels: the map holds their colours in the order they come.
+  const FrameImage narrow = makeFrame(&kBlank, after, Rect{1, 1, 3, 2}, kFour);
+  EXPECT_EQ(narrow.localMap, (std::vector<PackedRgb>{kBlue, kWhite}));
+  EXPECT_EQ(narrow.transparent, kNoTransparentColour);
+  EXPECT_EQ(narrow.pixels, (std::vector<std::uint8_t>{0, 1}));
+  // A kept pixel adds the transparent index after them.
+  const FrameImage wide = makeFrame(&kBlank, after, Rect{0, 1, 4, 2}, kFour);
+  EXPECT_EQ(wide.localMap, (std::vector<PackedRgb>{kWhite, kBlue, 0}));
+  EXPECT_EQ(wide.transparent, 2);
+  EXPECT_EQ(wide.pixels, (std::vector<std::uint8_t>{0, 1, 0, 2}));
+}
+
+TEST(GifFrameTest, DuplicateColoursMapToTheirFirstIndex) {
+  // Indices 1 and 3 are both red: the frame uses the first.
+  const std::vector<PackedRgb> twice = {kBlack, kRed, kGreen, kRed};
+  const Picture p = picture({"0123"}, twice);
+  const FrameImage frame = makeFrame(nullptr, p, Rect{0, 0, 4, 1}, twice);
+  EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{0, 1, 2, 1}));
+}
+
+TEST(GifFrameTest, ColourMapSizesArePowersOfTwo) {
+  const std::pair<int, int> cases[] = {{0, 2}, {1, 2},   {2, 2},   {3, 4},    {4, 4},
+                                       {5, 8}, {16, 16}, {17, 32}, {256, 256}};
+  for (auto [colours, size] : cases) {
+    EXPECT_EQ(colourMapSize(colours), size) << colours << " colours";
+  }
+}
+
+}  // namespace
+}  // namespace mg::gif
