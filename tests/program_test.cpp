@@ -582,6 +582,8 @@ TEST_F(ProgramTest, ASignalIgnoredAtTheStartStaysIgnored) {
 }
 
 TEST_F(ProgramTest, AStoppedRunLeavesItsOwnOutputsOnly) {
+  // Under an emulator the program's signal timing is the emulator's: checked natively.
+  if (std::string(MATHGALLERY_RUNNER) != "") GTEST_SKIP() << "the program runs under an emulator";
   const fs::path trace = dir_ / "trace.txt", shots = dir_ / "shots", marker = dir_ / "marker";
   const std::string outputs = " --trace " + trace.string() + " --snapshots " + shots.string();
   ASSERT_EQ(run("--headless --count-ns 0" + outputs).status, 0);

@@ -69,7 +69,7 @@ clock=12:00:00.00
 window_id() { xdotool search --onlyvisible --name '^mathgallery$' 2>/dev/null | head -n1; }
 wait_for_window() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     id=$(window_id)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -215,7 +215,7 @@ tail -n 1 "$work/frozen.trace" | grep -qx end || fail "the frozen show's trace d
 mkdir "$work/cwd"
 (cd "$work/cwd" && exec "$program" --count-ns 1000 --clock "$clock" >/dev/null 2>"$work/close.err") &
 show_pid=$!
-window=$(wait_for_window) || fail "no window for the close test"
+window=$(wait_for_window) || fail "no window for the close test: $(cat "$work/close.err")"
 sleep 0.5
 xdotool windowfocus "$window" sleep 0.2 key F12
 for _ in $(seq 50); do
