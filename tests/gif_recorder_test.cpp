@@ -1,136 +1,35 @@
-// The GIF recording, read back with the GIF decoder: its frames, their delays in
-// show time, and the picture each one leaves on the logical screen.
+// The GIF recorder on a show of small demonstrations, read back with the GIF
+// decoder: its frames, their delays in show time, and the picture each one leaves
+// on the logical screen.
 #include "outputs/gif_recorder.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/sequence.h"
-#include "tests/show_rig.h"
+#include "tests/support/files.h"
+#include "tests/support/gif_reading.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/show_rig.h"
 
 namespace mg {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 400;
 constexpr std::int64_t kCountNs = 1000;
-constexpr std::int64_t kNsPerHundredth = 10'000'000;
+using test::kNsPerHundredth;
 
-using Canvas = std::vector<std::uint32_t>;  // packed RGB, kWidth x kHeight
-
-std::uint32_t pack(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  return std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
-}
-
-// The screen laid on the logical screen: each pixel as a block of 2 x 2 (320 wide)
-// or 1 x 2 (640 wide).
-Canvas logicalPicture(const Screen& screen) {
-  Canvas canvas(kWidth * kHeight);
-  const int sx = kWidth / screen.width(), sy = kHeight / screen.height();
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const Rgb c = screen.rgb(screen.pixel(x / sx, y / sy));
-      canvas[y * kWidth + x] = pack(c.r, c.g, c.b);
-    }
-  }
-  return canvas;
-}
-
-struct DecodedFrame {
-  int left, top, width, height;
-  int delay;
-  int disposal;
-  std::int64_t start;    // hundredths from the start of the recording
-  std::uint64_t digest;  // of the logical screen once this frame is drawn
-  int colours;           // entries of the colour map it uses
-  bool localMap;
-};
-
-// A fingerprint of a whole picture, so that thousands of frames can be compared
-// without keeping each one.
-std::uint64_t digestOf(const Canvas& canvas) {
-  std::uint64_t h = 1469598103934665603u;  // FNV-1a
-  for (std::uint32_t pixel : canvas) h = (h ^ pixel) * 1099511628211u;
-  return h;
-}
-
-struct DecodedGif {
-  std::string version;
-  int width = 0, height = 0;
-  std::vector<DecodedFrame> frames;
-  Canvas first, last;  // the logical screen after the first and the last frame
-
-  std::int64_t duration() const {
-    return frames.empty() ? 0 : frames.back().start + frames.back().delay;
-  }
-  // The frame on show at hundredth `t`.
-  const DecodedFrame& at(std::int64_t t) const {
-    std::size_t i = 0;
-    while (i + 1 < frames.size() && frames[i + 1].start <= t) ++i;
-    return frames[i];
-  }
-};
-
-// Decodes the whole file and composites every frame over the ones before it.
-DecodedGif decode(const fs::path& path) {
-  DecodedGif result;
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (gif == nullptr) {
-    ADD_FAILURE() << "cannot open " << path << ": " << GifErrorString(error);
-    return result;
-  }
-  if (DGifSlurp(gif) != GIF_OK) {
-    ADD_FAILURE() << "cannot decode " << path << ": " << GifErrorString(gif->Error);
-    DGifCloseFile(gif, &error);
-    return result;
-  }
-  std::ifstream in(path, std::ios::binary);
-  result.version.resize(6);
-  in.read(result.version.data(), 6);
-  result.width = gif->SWidth;
-  result.height = gif->SHeight;
-  Canvas canvas(static_cast<std::size_t>(gif->SWidth) * gif->SHeight, 0);
-  std::int64_t start = 0;
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& image = gif->SavedImages[i];
-    GraphicsControlBlock control{};
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    DGifSavedExtensionToGCB(gif, i, &control);
-    const GifImageDesc& d = image.ImageDesc;
-    const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
-    for (int y = 0; y < d.Height; ++y) {
-      for (int x = 0; x < d.Width; ++x) {
-        const int index = image.RasterBits[y * d.Width + x];
-        if (index == control.TransparentColor) continue;
-        EXPECT_LT(index, map->ColorCount);
-        const GifColorType c = map->Colors[index];
-        canvas[(d.Top + y) * gif->SWidth + d.Left + x] = pack(c.Red, c.Green, c.Blue);
-      }
-    }
-    result.frames.push_back({d.Left, d.Top, d.Width, d.Height, control.DelayTime,
-                             control.DisposalMode, start, digestOf(canvas), map->ColorCount,
-                             d.ColorMap != nullptr});
-    if (i == 0) result.first = canvas;
-    start += control.DelayTime;
-  }
-  result.last = std::move(canvas);
-  DGifCloseFile(gif, &error);
-  return result;
-}
+std::int64_t hundredths(std::int64_t counts) { return counts * kCountNs / kNsPerHundredth; }
 
 // What the recording must show: the screen just before every wipe and at the final
 // pause, with the show time in counts at that moment.
@@ -138,7 +37,7 @@ class FinishedPictures : public ShowObserver {
  public:
   struct Moment {
     std::int64_t counts;
-    Canvas picture;
+    test::Canvas picture;
   };
   void paused(long count) override { counts += count; }
   void aboutToWipe(const Screen& screen) override { take(screen); }
@@ -153,31 +52,19 @@ class FinishedPictures : public ShowObserver {
   std::vector<std::int64_t> demoStarts;  // counts at the start of each demonstration
 
  private:
-  void take(const Screen& screen) { moments.push_back({counts, logicalPicture(screen)}); }
+  void take(const Screen& screen) { moments.push_back({counts, test::logicalPicture(screen)}); }
 };
 
-std::int64_t hundredths(std::int64_t counts) { return counts * kCountNs / kNsPerHundredth; }
-
-// Every finished picture is a frame, pixel for pixel, in the order of the show, on
-// show at its moment: until then, or from then (a picture that came too soon after
-// the one before starts up to two hundredths late).
-void expectShown(const DecodedGif& gif, std::int64_t fromCounts,
-                 std::span<const FinishedPictures::Moment> moments) {
-  std::size_t next = 0;
-  for (std::size_t m = 0; m < moments.size(); ++m) {
-    const std::uint64_t picture = digestOf(moments[m].picture);
-    const std::int64_t t = hundredths(moments[m].counts) - hundredths(fromCounts);
-    std::size_t j = next;
-    while (j < gif.frames.size() &&
-           !(gif.frames[j].digest == picture && gif.frames[j].start <= t + 2 &&
-             gif.frames[j].start + gif.frames[j].delay >= t)) {
-      ++j;
-    }
-    EXPECT_LT(j, gif.frames.size())
-        << "finished picture " << m << " at hundredth " << t << " is not a frame on show then";
-    if (j == gif.frames.size()) return;
-    next = j;
+// The moments from `first` up to `end`, in hundredths from show time `fromCounts`.
+std::vector<test::ShownMoment> momentsFrom(const FinishedPictures& pictures,
+                                           std::int64_t fromCounts, std::size_t first,
+                                           std::size_t end) {
+  std::vector<test::ShownMoment> moments;
+  for (std::size_t m = first; m < end; ++m) {
+    moments.push_back({hundredths(pictures.moments[m].counts) - hundredths(fromCounts),
+                       pictures.moments[m].picture});
   }
+  return moments;
 }
 
 // Three small demonstrations in the three graphics modes, drawn much as the show
@@ -234,15 +121,7 @@ constexpr DemoEntry kSyntheticShow[] = {
 
 class GifRecorderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mathgallery-gif-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    rig_.observers.add(&pictures_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  GifRecorderTest() { rig_.observe(pictures_); }
 
   RecordSettings settings(int from = 1, int to = 7) const {
     RecordSettings s;
@@ -258,7 +137,7 @@ class GifRecorderTest : public ::testing::Test {
     std::unique_ptr<GifRecorder> recorder = GifRecorder::open(s, rig_.screen, error);
     EXPECT_NE(recorder, nullptr) << error;
     EXPECT_EQ(error, "");
-    if (recorder) rig_.observers.add(recorder.get());
+    if (recorder) rig_.observe(*recorder);
     return recorder;
   }
 
@@ -269,17 +148,22 @@ class GifRecorderTest : public ::testing::Test {
   void finish(GifRecorder& recorder) {
     std::string error;
     EXPECT_TRUE(recorder.finish(error)) << error;
-    rig_.observers.remove(&recorder);
+    rig_.stopObserving(recorder);
   }
 
-  void expectFinishedPicturesShown(const DecodedGif& gif, std::int64_t fromCounts,
-                                   std::size_t firstMoment, std::size_t endMoment) {
-    expectShown(gif, fromCounts,
-                std::span(pictures_.moments).subspan(firstMoment, endMoment - firstMoment));
+  // Whether the finished pictures from `first` up to `end` are shown, the recording
+  // having started at show time `fromCounts`.
+  ::testing::AssertionResult ShowsFinishedPictures(const test::DecodedGif& gif,
+                                                   std::int64_t fromCounts, std::size_t first,
+                                                   std::size_t end) const {
+    return test::ShowsEveryMoment(gif, momentsFrom(pictures_, fromCounts, first, end));
+  }
+  ::testing::AssertionResult ShowsEveryFinishedPicture(const test::DecodedGif& gif) const {
+    return ShowsFinishedPictures(gif, 0, 0, pictures_.moments.size());
   }
 
-  fs::path dir_;
-  testing::ShowRig rig_;
+  test::TempFolder dir_{"gif"};
+  test::ShowRig rig_;
   FinishedPictures pictures_;
 };
 
@@ -288,17 +172,17 @@ TEST_F(GifRecorderTest, EveryFinishedPictureIsAFrameAtItsMomentInShowTime) {
   ASSERT_EQ(play(kSyntheticShow).outcome, ShowOutcome::Ended);
   finish(*recorder);
 
-  const DecodedGif gif = decode(dir_ / "show.gif");
+  const test::DecodedGif gif = test::decodeGif(dir_ / "show.gif");
   EXPECT_EQ(gif.version, "GIF89a");
-  EXPECT_EQ(gif.width, kWidth);
-  EXPECT_EQ(gif.height, kHeight);
+  EXPECT_EQ(gif.width, test::kLogicalWidth);
+  EXPECT_EQ(gif.height, test::kLogicalHeight);
   ASSERT_FALSE(gif.frames.empty());
 
   // The whole show, to the hundredth, and no frame shorter than two hundredths.
   const std::int64_t showNs = pictures_.counts * kCountNs;
   EXPECT_EQ(gif.duration(), showNs / kNsPerHundredth);
   EXPECT_LT(showNs - gif.duration() * kNsPerHundredth, kNsPerHundredth);
-  for (const DecodedFrame& f : gif.frames) {
+  for (const test::DecodedFrame& f : gif.frames) {
     EXPECT_GE(f.delay, 2) << "frame at " << f.start;
     EXPECT_EQ(f.disposal, DISPOSE_DO_NOT);
     EXPECT_EQ(f.colours, 16);
@@ -310,8 +194,8 @@ TEST_F(GifRecorderTest, EveryFinishedPictureIsAFrameAtItsMomentInShowTime) {
 
   // Four wipes with something on the screen, and the final pause.
   ASSERT_EQ(pictures_.moments.size(), 5u);
-  expectFinishedPicturesShown(gif, 0, 0, pictures_.moments.size());
-  EXPECT_TRUE(gif.last == pictures_.moments.back().picture);
+  EXPECT_TRUE(ShowsEveryFinishedPicture(gif));
+  EXPECT_TRUE(test::SamePicture(pictures_.moments.back().picture, gif.last, test::kLogicalWidth));
 }
 
 // A show whose frames can be worked out by hand (times in hundredths).
@@ -350,18 +234,18 @@ TEST_F(GifRecorderTest, DelaysFollowThePausesAndFramesHoldOnlyWhatChanged) {
       {20, 0, 282, 202, 2},    // the mode change clears both points; 640-wide is 1 x 2
       {302, 100, 2, 2, 1001},  // two points, then the final pause to 1095.5
   };
-  const DecodedGif gif = decode(dir_ / "show.gif");
+  const test::DecodedGif gif = test::decodeGif(dir_ / "show.gif");
   ASSERT_EQ(gif.frames.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
-    const DecodedFrame& f = gif.frames[i];
+    const test::DecodedFrame& f = gif.frames[i];
     const Expected& e = expected[i];
     EXPECT_EQ((std::vector<int>{f.left, f.top, f.width, f.height, f.delay}),
               (std::vector<int>{e.left, e.top, e.width, e.height, e.delay}))
         << "frame " << i;
   }
   EXPECT_EQ(gif.duration(), hundredths(pictures_.counts));
-  expectFinishedPicturesShown(gif, 0, 0, pictures_.moments.size());
-  EXPECT_TRUE(gif.last == logicalPicture(rig_.screen));
+  EXPECT_TRUE(ShowsEveryFinishedPicture(gif));
+  EXPECT_TRUE(test::SamePicture(test::logicalPicture(rig_.screen), gif.last, test::kLogicalWidth));
 }
 
 TEST_F(GifRecorderTest, RecordsOnlyTheChosenDemonstrationsWhileTheShowRunsWhole) {
@@ -369,7 +253,7 @@ TEST_F(GifRecorderTest, RecordsOnlyTheChosenDemonstrationsWhileTheShowRunsWhole)
   ASSERT_EQ(play(kSyntheticShow).outcome, ShowOutcome::Ended);
   finish(*recorder);
 
-  const DecodedGif gif = decode(dir_ / "show.gif");
+  const test::DecodedGif gif = test::decodeGif(dir_ / "show.gif");
   ASSERT_FALSE(gif.frames.empty());
   ASSERT_EQ(pictures_.demoStarts.size(), 4u);
   const std::int64_t from = pictures_.demoStarts[2], to = pictures_.demoStarts[3];
@@ -377,8 +261,8 @@ TEST_F(GifRecorderTest, RecordsOnlyTheChosenDemonstrationsWhileTheShowRunsWhole)
   // Moment 0 is the first demonstration's picture, wiped by the second: not recorded.
   ASSERT_EQ(pictures_.moments[1].counts, to);
   EXPECT_FALSE(gif.first == pictures_.moments[0].picture);
-  expectFinishedPicturesShown(gif, from, 1, 2);
-  EXPECT_TRUE(gif.last == pictures_.moments[1].picture);
+  EXPECT_TRUE(ShowsFinishedPictures(gif, from, 1, 2));
+  EXPECT_TRUE(test::SamePicture(pictures_.moments[1].picture, gif.last, test::kLogicalWidth));
   // The show went on to its end all the same.
   EXPECT_EQ(pictures_.moments.size(), 5u);
 }
@@ -415,26 +299,28 @@ TEST_F(GifRecorderTest, AShowStoppedEarlyLeavesAPlayableGifOfWhatWasShown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ShowRig rig;
+    test::ShowRig rig;
     RecordSettings s = settings(c.fromDemo, 7);
     std::string error;
     std::unique_ptr<GifRecorder> recorder = GifRecorder::open(s, rig.screen, error);
     ASSERT_NE(recorder, nullptr) << error;
-    rig.observers.add(recorder.get());
+    rig.observe(*recorder);
     const DemoEntry demos[] = {c.demo};
     EXPECT_EQ(DemoSequence(rig.show, rig.display, false, demos).outcome, c.outcome);
     ASSERT_TRUE(recorder->finish(error)) << error;
 
-    const DecodedGif gif = decode(s.path);
+    const test::DecodedGif gif = test::decodeGif(s.path);
     ASSERT_FALSE(gif.frames.empty());
     if (c.fromDemo == 1) {
       // Up to the last thing on the screen: the farewell text or the fault's message.
-      EXPECT_TRUE(gif.last == logicalPicture(rig.screen));
+      EXPECT_TRUE(
+          test::SamePicture(test::logicalPicture(rig.screen), gif.last, test::kLogicalWidth));
       EXPECT_GE(gif.frames.back().delay, 2);
       EXPECT_GE(gif.duration(), 4);
     } else {
       EXPECT_EQ(gif.frames.size(), 1u);
-      EXPECT_TRUE(gif.last == Canvas(kWidth * kHeight, 0));
+      EXPECT_TRUE(test::SamePicture(test::Canvas(test::kLogicalWidth * test::kLogicalHeight, 0),
+                                    gif.last, test::kLogicalWidth));
     }
     fs::remove(s.path);
   }
@@ -461,33 +347,26 @@ TEST_F(GifRecorderTest, OpenRefusesWhatCannotBeWrittenBeforeTheShowStarts) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
   // Nothing was left behind.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
-}
-
-std::vector<std::string> filesIn(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(GifRecorderTest, TheFileAppearsOnlyWhenComplete) {
   {
     std::unique_ptr<GifRecorder> recorder = open(settings());
-    const std::vector<std::string> during = filesIn(dir_);
+    const std::vector<std::string> during = dir_.names();
     ASSERT_EQ(during.size(), 1u);
     EXPECT_NE(during[0], "show.gif");
     EXPECT_EQ(during[0].rfind("show.gif.", 0), 0u) << during[0];
-    rig_.observers.remove(recorder.get());
+    rig_.stopObserving(*recorder);
   }
   // A recorder dropped without finish() leaves nothing.
-  EXPECT_TRUE(filesIn(dir_).empty());
+  EXPECT_TRUE(dir_.names().empty());
 
   std::unique_ptr<GifRecorder> recorder = open(settings());
   const DemoEntry demos[] = {{"TimedDemo", timedDemo}};
   play(demos);
   finish(*recorder);
-  EXPECT_EQ(filesIn(dir_), std::vector<std::string>{"show.gif"});
+  EXPECT_EQ(dir_.names(), std::vector<std::string>{"show.gif"});
 }
 
 void longPauseDemo(Show& show) {
@@ -506,29 +385,10 @@ TEST_F(GifRecorderTest, PausesLongerThanADelayCanHoldGoOnInEmptyFrames) {
   play(demos);
   finish(*recorder);
 
-  const DecodedGif gif = decode(dir_ / "show.gif");
+  const test::DecodedGif gif = test::decodeGif(dir_ / "show.gif");
   EXPECT_EQ(gif.duration(), (1000000 + 10000000) / 10);
-  for (const DecodedFrame& f : gif.frames) EXPECT_LE(f.delay, 65535);
-  EXPECT_TRUE(gif.last == logicalPicture(rig_.screen));
-}
-
-// The recording's length in hundredths, read without composing its frames.
-std::int64_t totalDelay(const fs::path& path) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
-    ADD_FAILURE() << "cannot decode " << path;
-    if (gif != nullptr) DGifCloseFile(gif, &error);
-    return -1;
-  }
-  std::int64_t total = 0;
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    GraphicsControlBlock control{};
-    DGifSavedExtensionToGCB(gif, i, &control);
-    total += control.DelayTime;
-  }
-  DGifCloseFile(gif, &error);
-  return total;
+  for (const test::DecodedFrame& f : gif.frames) EXPECT_LE(f.delay, 65535);
+  EXPECT_TRUE(test::SamePicture(test::logicalPicture(rig_.screen), gif.last, test::kLogicalWidth));
 }
 
 TEST_F(GifRecorderTest, TheLongestCountStillKeepsTheShowsTimeExactly) {
@@ -540,7 +400,7 @@ TEST_F(GifRecorderTest, TheLongestCountStillKeepsTheShowsTimeExactly) {
   const DemoEntry demos[] = {{"LongPauseDemo", longPauseDemo}};
   play(demos);
   finish(*recorder);
-  EXPECT_EQ(totalDelay(dir_ / "show.gif"), (1000000LL + 10000000LL) * 100);
+  EXPECT_EQ(test::totalDelay(dir_ / "show.gif"), (1000000LL + 10000000LL) * 100);
 }
 
 TEST_F(GifRecorderTest, ColoursOutsideTheFirstPaletteComeInMapsOfTheFramesOwn) {
@@ -550,46 +410,24 @@ TEST_F(GifRecorderTest, ColoursOutsideTheFirstPaletteComeInMapsOfTheFramesOwn) {
   ASSERT_EQ(play(kSyntheticShow).outcome, ShowOutcome::Ended);
   finish(*recorder);
 
-  const DecodedGif gif = decode(dir_ / "show.gif");
+  const test::DecodedGif gif = test::decodeGif(dir_ / "show.gif");
   bool anyLocal = false;
-  for (const DecodedFrame& f : gif.frames) {
+  for (const test::DecodedFrame& f : gif.frames) {
     anyLocal = anyLocal || f.localMap;
     EXPECT_LE(f.colours, 32);  // the mode's 16 colours and one that leaves pixels as they were
   }
   EXPECT_TRUE(anyLocal);
-  expectFinishedPicturesShown(gif, 0, 0, pictures_.moments.size());
-}
-
-// A snapshot the program wrote, laid on the logical screen.
-Canvas readSnapshot(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    ADD_FAILURE() << "cannot read " << path << ": " << image.message;
-    return {};
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
-  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
-  Canvas canvas(kWidth * kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const std::uint8_t* p = &rgb[3 * ((y * h / kHeight) * w + x * w / kWidth)];
-      canvas[y * kWidth + x] = pack(p[0], p[1], p[2]);
-    }
-  }
-  return canvas;
+  EXPECT_TRUE(ShowsEveryFinishedPicture(gif));
 }
 
 // The moments of the snapshots, in pause counts, read from the trace: a wipe after
 // something was drawn or printed, and the start of the final pause.
-std::vector<std::int64_t> snapshotMoments(std::istream& trace) {
+std::vector<std::int64_t> snapshotMoments(const std::string& trace) {
   std::vector<std::int64_t> moments;
   std::int64_t counts = 0, lastPauseStart = 0;
   bool drawn = false;
   int mode = 0;
-  for (std::string line; std::getline(trace, line);) {
+  for (const std::string& line : test::splitLines(trace)) {
     std::istringstream fields(line);
     std::string word;
     fields >> word;
@@ -611,34 +449,37 @@ std::vector<std::int64_t> snapshotMoments(std::istream& trace) {
 }
 
 TEST_F(GifRecorderTest, TheProgramsRecordingShowsEverySnapshotAtItsMoment) {
+  // --count-ns 0 records at the default length of a count, kCountNs.
   const fs::path gifPath = dir_ / "show.gif", trace = dir_ / "trace.txt", shots = dir_ / "shots";
-  const std::string command = std::string(MATHGALLERY_BINARY) +
-                              " --headless --count-ns 0 --clock 12:34:56.78 --record " +
-                              gifPath.string() + " --trace " + trace.string() + " --snapshots " +
-                              shots.string() + " </dev/null >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const test::ProgramRun run =
+      test::runProgram("--headless --count-ns 0 --clock 12:34:56.78 --record " + gifPath.string() +
+                           " --trace " + trace.string() + " --snapshots " + shots.string(),
+                       dir_);
+  ASSERT_EQ(run.status, 0) << run.err;
 
-  std::ifstream traceIn(trace);
-  std::vector<std::int64_t> moments = snapshotMoments(traceIn);
+  std::vector<std::int64_t> moments = snapshotMoments(test::readFile(trace));
   const std::int64_t showCounts = moments.back();
   moments.pop_back();
-  std::vector<FinishedPictures::Moment> snapshots;
+  std::vector<test::ShownMoment> snapshots;
   for (std::size_t i = 0; i < moments.size(); ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "%02d.png", static_cast<int>(i + 1));
-    snapshots.push_back({moments[i], readSnapshot(shots / name)});
+    const std::optional<test::RgbPicture> snapshot = test::readPng(shots / name);
+    ASSERT_TRUE(snapshot) << "cannot read " << name;
+    snapshots.push_back({hundredths(moments[i]), test::logicalPicture(*snapshot)});
   }
   std::size_t pngs = 0;
-  for (const auto& entry : fs::directory_iterator(shots))
+  for (const auto& entry : fs::directory_iterator(shots)) {
     pngs += entry.path().extension() == ".png";
+  }
   ASSERT_EQ(pngs, snapshots.size());
 
-  const DecodedGif gif = decode(gifPath);
+  const test::DecodedGif gif = test::decodeGif(gifPath);
   ASSERT_FALSE(gif.frames.empty());
   EXPECT_EQ(gif.duration(), hundredths(showCounts));
-  for (const DecodedFrame& f : gif.frames) EXPECT_GE(f.delay, 2) << "frame at " << f.start;
-  expectShown(gif, 0, snapshots);
-  EXPECT_TRUE(gif.last == snapshots.back().picture);
+  for (const test::DecodedFrame& f : gif.frames) EXPECT_GE(f.delay, 2) << "frame at " << f.start;
+  EXPECT_TRUE(test::ShowsEveryMoment(gif, snapshots));
+  EXPECT_TRUE(test::SamePicture(snapshots.back().picture, gif.last, test::kLogicalWidth));
 }
 
 TEST(GifRecorderOpen, ARecordingThatCannotBeWrittenIsRefusedWithTheSystemsReason) {
