@@ -12,21 +12,9 @@ set -euo pipefail
 program=$(realpath "$1")
 build=$(dirname "$program")
 
-missing=()
-for tool in desktop-file-validate appstreamcli lintian dpkg-deb dpkg-shlibdeps file man cpack; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "skipped: missing ${missing[*]} (Debian: desktop-file-utils appstream lintian dpkg-dev file man-db cmake)"
-  exit 77
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/support.sh"
+skip_without desktop-file-validate appstreamcli lintian dpkg-deb dpkg-shlibdeps file man cpack -- \
+  desktop-file-utils appstream lintian dpkg-dev file man-db cmake
 id=$(sed -n 's/^MATHGALLERY_APP_ID:STRING=//p' "$build/CMakeCache.txt")
 [ -n "$id" ] || fail "no MATHGALLERY_APP_ID in $build/CMakeCache.txt"
 

@@ -3,8 +3,7 @@
 # the GIF tools decode; and a path that cannot be written is refused up front.
 set -euo pipefail
 program="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/support.sh"
 
 start=$(date +%s%N)
 "$program" --headless --count-ns 0 --record "$work/show.gif" </dev/null >/dev/null

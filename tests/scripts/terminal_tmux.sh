@@ -13,20 +13,13 @@
 set -euo pipefail
 
 program=$(realpath "$1")
-if ! command -v tmux >/dev/null; then
-  echo "tmux is missing (apt-get install tmux): skipped"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/support.sh"
+skip_without tmux -- tmux
 
-work=$(mktemp -d)
 run=0
 socket="mathgallery-terminal-test-$$-$run"
 tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tmx kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+at_exit 'tmx kill-server 2>/dev/null'
 
 fail() {
   echo "FAIL: $*"

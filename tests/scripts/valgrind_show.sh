@@ -18,8 +18,7 @@ if grep -q "__asan_init" "$program"; then
   exit 77
 fi
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/support.sh"
 mkdir "$work/snapshots"
 
 show=("$program" --headless --count-ns 0 --clock 12:34:56.78

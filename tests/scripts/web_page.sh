@@ -19,10 +19,7 @@ give_up() {
   echo "skipped: $*"
   exit 77
 }
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/support.sh"
 
 missing=()
 for tool in em++ node npm chromium python3 cmake ninja; do
@@ -48,17 +45,16 @@ if ! cmp -s "$tests/package-lock.json" "$tests/node_modules/.package-lock.json" 
     give_up "npm could not install playwright-core"
 fi
 
-server_log=$(mktemp)
+server_log="$work/server.log"
 python3 "$source/web/serve.py" "$site" >"$server_log" 2>&1 &
 server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$server_log"' EXIT
+at_exit 'kill "$server" 2>/dev/null'
 address=
-for _ in $(seq 100); do
+served() {
   address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$server_log" | head -n 1)
-  [ -n "$address" ] && break
-  sleep 0.1
-done
-[ -n "$address" ] || fail "the page's server did not start: $(cat "$server_log")"
+  [ -n "$address" ]
+}
+within 10 served || fail "the page's server did not start: $(cat "$server_log")"
 echo "page at $address; files: $(cd "$site" && for f in *; do printf '%s %s B, ' "$f" "$(stat -c %s "$f")"; done)"
 
 cd "$tests" &&

@@ -5,41 +5,11 @@
 #   $1: the program   $2: the source folder
 set -u
 program=$(realpath "$1")
-if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "skipped: Xvfb is missing (Debian: xvfb)"
-  exit 77
-fi
-
-work=$(mktemp -d)
-xvfb_pid=
+source "$(dirname "${BASH_SOURCE[0]}")/support.sh"
+skip_without Xvfb -- xvfb
+start_xvfb 1024x768x24
 show_pid=
-cleanup() {
-  [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-# Polls for up to $1 seconds until the command after it succeeds.
-within() {
-  local tenths=$(($1 * 10))
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-within 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
+at_exit '[ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null'
 
 "$program" --count-ns 1000 --trace "$work/trace.txt" --record "$work/show.gif" \
   </dev/null >/dev/null 2>"$work/err" &

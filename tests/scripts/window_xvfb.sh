@@ -7,30 +7,13 @@
 set -u
 program=$(realpath "$1")
 
-missing=()
-for tool in Xvfb xdotool xwininfo import convert compare identify cc; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-[ -f /usr/include/X11/Xlib.h ] || missing+=("X11/Xlib.h")
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "skipped: missing ${missing[*]} (Debian: xvfb xdotool x11-utils imagemagick gcc libx11-dev)"
+source "$(dirname "${BASH_SOURCE[0]}")/support.sh"
+skip_without Xvfb xdotool xwininfo import convert compare identify cc -- \
+  xvfb xdotool x11-utils imagemagick gcc libx11-dev
+if [ ! -f /usr/include/X11/Xlib.h ]; then
+  echo "skipped: missing X11/Xlib.h (Debian: libx11-dev)"
   exit 77
 fi
-
-work=$(mktemp -d)
-xvfb_pid=
-show_pid=
-cleanup() {
-  [ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
 
 # What a window manager sends when its close button is pressed.
 cat >"$work/close_window.c" <<'EOF'
@@ -54,16 +37,9 @@ int main(int argc, char** argv) {
 EOF
 cc -o "$work/close_window" "$work/close_window.c" -lX11 || fail "cannot build the close helper"
 
-# A virtual screen of our own; it names its display when it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
+start_xvfb 1280x1024x24
+show_pid=
+at_exit '[ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null'
 
 clock=12:00:00.00
 window_id() { xdotool search --onlyvisible --name '^mathgallery$' 2>/dev/null | head -n1; }

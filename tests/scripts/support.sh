@@ -1,0 +1,59 @@
+# What the script tests share; each one sources this first.
+#   work        a folder of the test's own, removed when the script ends
+#   at_exit     runs a command when the script ends (last added, first run)
+#   fail        one line saying what went wrong, status 1
+#   skip_without TOOL... -- PACKAGES
+#               status 77 (a skip) naming the missing tools and Debian's packages
+#   within N CMD...
+#               polls CMD every tenth of a second for up to N seconds
+#   start_xvfb WxHxD
+#               a virtual X server of the test's own, as DISPLAY
+
+work=$(mktemp -d)
+exit_steps=()
+at_exit() { exit_steps=("$*" "${exit_steps[@]}"); }
+run_exit_steps() {
+  local step
+  for step in "${exit_steps[@]}"; do eval "$step" || true; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap run_exit_steps EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+skip_without() {
+  local missing=() tool
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    command -v "$1" >/dev/null 2>&1 || missing+=("$1")
+    shift
+  done
+  shift
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "skipped: missing ${missing[*]} (Debian: $*)"
+    exit 77
+  fi
+}
+
+within() {
+  local tenths=$(($1 * 10))
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The server names its display on descriptor 3 once it is ready.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  at_exit 'kill "$xvfb_pid" 2>/dev/null'
+  within 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  unset WAYLAND_DISPLAY
+}
