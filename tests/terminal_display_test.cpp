@@ -1,0 +1,215 @@
+// The terminal display on a pseudo-terminal: how it takes the terminal and gives it
+// back, the keys it hands the pacer, a resize, a stop signal and a fault.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "app/program.h"
+#include "display/terminal/terminal_display_on.h"
+#include "frame/pause.h"
+#include "frame/screen.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/terminal_child.h"
+#include "tests/support/terminal_screens.h"
+
+namespace mg {
+namespace {
+
+using namespace std::chrono_literals;
+using test::kGiveBack;
+using test::kTakeOver;
+using test::PlaybackTerminal;
+using test::PseudoTerminal;
+
+// ---------------------------------------------------------------------------
+// The display on a pseudo-terminal.
+
+TEST(TerminalDisplay, TakesTheTerminalAndGivesItBackExactly) {
+  PseudoTerminal pty(80, 25);
+  pty.startReading();
+  Screen screen;
+  std::string whyNot;
+  auto display =
+      openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, whyNot);
+  ASSERT_TRUE(display) << whyNot;
+  EXPECT_FALSE(pty.now().c_lflag & ECHO);
+  EXPECT_FALSE(pty.now().c_lflag & ICANON);
+  std::string again;
+  EXPECT_FALSE(
+      openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, again))
+      << "one terminal at a time";
+
+  const Observers noListeners;
+  Pacer pacer(1ms, *display, noListeners);
+  pacer.Pause(20);  // draws the screen once
+  display->close();
+  display->close();
+  EXPECT_TRUE(pty.modeRestored());
+  pty.stopReading();
+  const std::string out = pty.output();
+  EXPECT_EQ(out.find(kTakeOver), 0u);
+  EXPECT_TRUE(out.ends_with(kGiveBack));
+  EXPECT_EQ(out.find(kGiveBack), out.size() - kGiveBack.size()) << "given back once";
+}
+
+TEST(TerminalDisplay, NoTerminalNoDisplay) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  Screen screen;
+  std::string whyNot;
+  EXPECT_FALSE(
+      openTerminalDisplayOn(screen, pipeEnds[1], pipeEnds[0], ColourDepth::TrueColour, whyNot));
+  EXPECT_EQ(whyNot, "standard output is not a terminal");
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+}
+
+TEST(TerminalDisplay, KeysReachThePacer) {
+  PseudoTerminal pty(80, 25);
+  pty.startReading();
+  Screen screen;
+  std::string whyNot;
+  auto display =
+      openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::Palette256, whyNot);
+  ASSERT_TRUE(display) << whyNot;
+  const Observers noListeners;
+  Pacer pacer(1ms, *display, noListeners);
+
+  // Space ends a long pause early.
+  std::thread space([&] {
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(pty.type(" "));
+  });
+  auto start = ShowClock::now();
+  pacer.Pause(10'000);  // 10 s
+  space.join();
+  EXPECT_LT(ShowClock::now() - start, 5s);
+
+  EXPECT_TRUE(pty.type("+"));
+  pacer.Pause(20);
+  EXPECT_EQ(pacer.countLength(), 2ms);
+  EXPECT_TRUE(pty.type("--"));
+  pacer.Pause(20);
+  EXPECT_EQ(pacer.countLength(), 500us);
+
+  EXPECT_TRUE(pty.type("n"));
+  pacer.Pause(200);
+  EXPECT_TRUE(pacer.skipping());
+  pacer.startDemo();
+
+  // P freezes a pause of 20 ms until P again; the last line says so meanwhile.
+  std::string whileFrozen;
+  std::thread resume([&] {
+    std::this_thread::sleep_for(400ms);
+    whileFrozen = pty.output();
+    EXPECT_TRUE(pty.type("p"));
+  });
+  EXPECT_TRUE(pty.type("p"));
+  start = ShowClock::now();
+  pacer.Pause(20);
+  resume.join();
+  EXPECT_GE(ShowClock::now() - start, 400ms);
+  EXPECT_FALSE(pacer.frozen());
+  PlaybackTerminal terminal(80, 25);
+  // From the first cell written: after the take-over and the screen's clearing.
+  const std::string_view cleared = "\x1b[2J";
+  terminal.play(whileFrozen.substr(whileFrozen.find(cleared) + cleared.size()));
+  std::string lastLine;
+  for (int column = 0; column < 80; ++column) lastLine += terminal.at(column, 24).glyph;
+  EXPECT_EQ(lastLine.find(" frozen (P goes on)"), 0u) << lastLine;
+
+  EXPECT_TRUE(pty.type("q"));
+  EXPECT_THROW(pacer.Pause(10'000), QuitRequested);
+  display->close();
+  EXPECT_TRUE(pty.modeRestored());
+}
+
+TEST(TerminalDisplay, AResizeRedrawsAtTheNewSize) {
+  PseudoTerminal pty(80, 25);
+  pty.startReading();
+  Screen screen;
+  std::string whyNot;
+  auto display =
+      openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, whyNot);
+  ASSERT_TRUE(display) << whyNot;
+  const Observers noListeners;
+  Pacer pacer(1ms, *display, noListeners);
+  pacer.Pause(50);
+  const std::size_t before = pty.output().size();
+  pacer.Pause(50);
+  EXPECT_EQ(pty.output().size(), before) << "nothing changed, nothing sent";
+  pty.resize(120, 40);
+  raise(SIGWINCH);  // the test is not the terminal's foreground process
+  pacer.Pause(50);
+  display->close();
+  pty.stopReading();
+  const std::string out = pty.output();
+  EXPECT_NE(out.find("\x1b[40;1H", before), std::string::npos) << "the last row is sent";
+}
+
+TEST(TerminalDisplay, SigtermGivesTheTerminalBackAndExits143) {
+  PseudoTerminal pty(80, 25);
+  const pid_t child = test::startChild([&] {
+    Screen screen;
+    std::string whyNot;
+    auto display =
+        openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, whyNot);
+    if (!display) return 3;
+    const Observers noListeners;
+    Pacer pacer(1ms, *display, noListeners);
+    pacer.Pause(60'000);
+    return 4;
+  });
+  ASSERT_GE(child, 0);
+  pty.startReading();
+  EXPECT_TRUE(pty.waitForOutput(kTakeOver, 60s)) << "the child did not take the terminal";
+  std::this_thread::sleep_for(50ms);
+  kill(child, SIGTERM);
+  const int status = test::waitForEnd(child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  EXPECT_TRUE(pty.modeRestored());
+  pty.stopReading();
+  EXPECT_TRUE(pty.output().ends_with(kGiveBack));
+}
+
+TEST(TerminalDisplay, AFaultIsShownUntilAKeyThenTheTerminalIsGivenBack) {
+  static constexpr DemoEntry demos[] = {{"DividingDemo", test::DividingDemo}};
+  PseudoTerminal pty(80, 25);
+  const pid_t child = test::startChild([&] {
+    test::becomeProgramsOwn(pty);
+    return test::runOnTerminal(demos);
+  });
+  ASSERT_GE(child, 0);
+  pty.startReading();
+  constexpr std::string_view kPrompt = "Hit any key to return to system";
+  pty.waitForOutput(kPrompt, 60s);
+  const std::string shown = pty.output();
+  EXPECT_NE(shown.find("Division by zero in DividingDemo"), std::string::npos);
+  EXPECT_NE(shown.find(kPrompt), std::string::npos);
+  std::this_thread::sleep_for(300ms);
+  int running = 0;
+  EXPECT_EQ(waitpid(child, &running, WNOHANG), 0) << "the prompt waits for a key";
+  std::this_thread::sleep_for(500ms);  // keys typed too soon after the fault are dropped
+  EXPECT_TRUE(pty.type("x"));
+  const std::optional<int> status = test::waitForExit(child, 60s);
+  ASSERT_TRUE(status) << "the program did not end after the key";
+  EXPECT_EQ(*status, 1);
+  EXPECT_TRUE(pty.modeRestored());
+  pty.stopReading();
+  EXPECT_TRUE(pty.output().ends_with(kGiveBack));
+}
+
+}  // namespace
+}  // namespace mg

@@ -1,0 +1,187 @@
+// The whole program on a pseudo-terminal of its own, as a shell would run it: the
+// terminal given back on every way out, on Ctrl+Z, and plain characters without UTF-8.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "tests/support/program_runner.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/terminal_child.h"
+
+namespace mg {
+namespace {
+
+using namespace std::chrono_literals;
+using test::eventually;
+using test::kGiveBack;
+using test::kTakeOver;
+using test::PseudoTerminal;
+using test::startChild;
+using test::waitForEnd;
+
+// ---------------------------------------------------------------------------
+// The whole program on a pseudo-terminal of its own, as a shell would run it.
+
+// The process's state letter from /proc: 'T' when stopped.
+char processState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
+}
+
+// In a child: the pseudo-terminal becomes the process's own, on standard input and
+// output, with `locale` for its characters; then the show runs in it. Its exit status.
+int runShowOn(const PseudoTerminal& pty, const char* locale) {
+  test::becomeProgramsOwn(pty);
+  setenv("COLORTERM", "truecolor", 1);
+  setenv("LC_ALL", locale, 1);
+  return test::runOnTerminal();
+}
+
+TEST(TerminalProgram, AStalledTerminalStillLetsTheStopSignalsThrough) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    // Nobody reads what the program writes, as over a frozen remote login: its
+    // writes soon wait.
+    PseudoTerminal pty(200, 60);
+    const pid_t child = startChild([&] { return runShowOn(pty, "C.UTF-8"); });
+    ASSERT_GE(child, 0);
+    int queued = 0;
+    ASSERT_TRUE(
+        eventually([&] { return ioctl(pty.master(), FIONREAD, &queued) == 0 && queued > 0; }));
+    std::this_thread::sleep_for(500ms);  // the picture fills what the terminal holds
+    kill(child, signal);
+    const int status = waitForEnd(child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_TRUE(pty.modeRestored());
+  }
+}
+
+TEST(TerminalProgram, EveryFatalSignalGivesTheTerminalBack) {
+  struct Case {
+    int signal;
+    bool exits;  // with 128 + the signal, the show stopped; else killed by it
+  };
+  const Case cases[] = {
+      {SIGUSR1, true}, {SIGQUIT, true}, {SIGPIPE, true}, {SIGSEGV, false}, {SIGABRT, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    struct sigaction current {};
+    sigaction(c.signal, nullptr, &current);
+    if (!c.exits && current.sa_handler != SIG_DFL) continue;  // a sanitizer's own
+    PseudoTerminal pty(80, 25);
+    const pid_t child = startChild([&] {
+      prctl(PR_SET_DUMPABLE, 0);  // no core dump
+      return runShowOn(pty, "C.UTF-8");
+    });
+    ASSERT_GE(child, 0);
+    pty.startReading();
+    ASSERT_TRUE(eventually([&] { return pty.output().size() > 2000; })) << "nothing drawn";
+    kill(child, c.signal);
+    const int status = waitForEnd(child);
+    if (c.exits) {
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+    }
+    EXPECT_TRUE(pty.modeRestored());
+    pty.stopReading();
+    EXPECT_TRUE(pty.output().ends_with(kGiveBack));
+  }
+}
+
+TEST(TerminalProgram, CtrlZGivesTheTerminalBackAndResumingTakesItAgain) {
+  PseudoTerminal pty(80, 25);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t shell = startChild([&] {
+    // A shell of sorts: the session and the terminal are its, and the show runs as
+    // its foreground job, in a process group of its own, so that Ctrl+Z stops it.
+    test::takeAsControllingTerminal(pty);
+    int ready[2];
+    if (pipe(ready) != 0) return 98;
+    const pid_t show = startChild([&] {
+      setpgid(0, 0);
+      char byte;
+      if (::read(ready[0], &byte, 1) != 1) return 97;
+      test::useForStandardStreams(pty);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      return test::runOnTerminal();
+    });
+    setpgid(show, show);
+    std::signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(pty.slave(), show);
+    if (::write(ready[1], "x", 1) != 1 || ::write(report[1], &show, sizeof show) != sizeof show)
+      return 96;
+    int status = 0;
+    waitpid(show, &status, 0);  // through stops, to the end
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+  });
+  ASSERT_GE(shell, 0);
+  pid_t show = 0;
+  ASSERT_EQ(::read(report[0], &show, sizeof show), static_cast<ssize_t>(sizeof show));
+  pty.startReading();
+  ASSERT_TRUE(eventually([&] { return pty.output().size() > 2000; })) << "nothing drawn";
+
+  EXPECT_TRUE(pty.type("\x1a"));  // Ctrl+Z
+  ASSERT_TRUE(eventually([&] { return processState(show) == 'T'; })) << "not suspended";
+  ASSERT_TRUE(eventually([&] { return pty.output().ends_with(kGiveBack); })) << "not given back";
+  EXPECT_TRUE(pty.modeRestored());
+  const std::size_t givenBack = pty.output().size();
+
+  kill(show, SIGCONT);  // fg
+  // Taken again, and the picture drawn anew from a blank screen.
+  ASSERT_TRUE(eventually([&] {
+    const std::string out = pty.output();
+    const std::size_t taken = out.find(kTakeOver, givenBack);
+    return taken != std::string::npos && out.size() > taken + 1000;
+  })) << "not taken again";
+  EXPECT_FALSE(pty.now().c_lflag & ECHO) << "keys would echo over the picture";
+
+  EXPECT_TRUE(pty.type("q"));
+  const int status = waitForEnd(shell);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(pty.modeRestored());
+  pty.stopReading();
+  EXPECT_TRUE(pty.output().ends_with(kGiveBack));
+}
+
+TEST(TerminalProgram, ALocaleWithoutUtf8GetsAPictureOfPlainCharacters) {
+  PseudoTerminal pty(80, 25);
+  const pid_t child = startChild([&] { return runShowOn(pty, "C"); });
+  ASSERT_GE(child, 0);
+  pty.startReading();
+  ASSERT_TRUE(eventually([&] { return pty.output().find("D3 = 1 / 5") != std::string::npos; }));
+  std::this_thread::sleep_for(300ms);  // some points drawn
+  EXPECT_TRUE(pty.type("q"));
+  const int status = waitForEnd(child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  pty.stopReading();
+  const std::string out = pty.output();
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  })) << "bytes the terminal cannot show";
+}
+
+}  // namespace
+}  // namespace mg
