@@ -20,6 +20,7 @@
 #include "frame/sequence.h"
 #include "outputs/output_file.h"
 #include "outputs/trace.h"
+#include "tests/support/files.h"
 
 extern char** environ;
 
@@ -74,15 +75,15 @@ void WholeShowHeadless(benchmark::State& state) {
 }
 
 void WholeShowWithTraceAndSnapshots(benchmark::State& state) {
-  const auto folder = std::filesystem::temp_directory_path() / "mathgallery-bench-shots";
+  const mg::test::TempFolder folder("bench-shots");
   reportShow(state, {"--headless", "--count-ns", "0", "--clock", kClock, "--trace", "/dev/null",
-                     "--snapshots", folder.string()});
-  std::filesystem::remove_all(folder);
+                     "--snapshots", (folder / "shots").string()});
 }
 
 // The sum of all pause counts of the show, read from its trace.
 long long totalPauseCounts() {
-  const auto trace = std::filesystem::temp_directory_path() / "mathgallery-bench-trace.txt";
+  const mg::test::TempFolder folder("bench-trace");
+  const auto trace = folder / "trace.txt";
   runShow({"--headless", "--count-ns", "0", "--clock", kClock, "--trace", trace.string()});
   std::ifstream in(trace);
   long long total = 0;
@@ -93,7 +94,6 @@ long long totalPauseCounts() {
       total += n;
     }
   }
-  std::filesystem::remove(trace);
   return total;
 }
 
