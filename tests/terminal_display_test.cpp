@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,26 +36,37 @@ using test::PseudoTerminal;
 // ---------------------------------------------------------------------------
 // The display on a pseudo-terminal.
 
-TEST(TerminalDisplay, TakesTheTerminalAndGivesItBackExactly) {
-  PseudoTerminal pty(80, 25);
-  pty.startReading();
+// A terminal display open on a pseudo-terminal of 80 x 25, and a pacer of a
+// millisecond a count that waits through it. `pty` is read from the start.
+struct DisplayOnTerminal {
+  explicit DisplayOnTerminal(ColourDepth depth = ColourDepth::TrueColour) {
+    pty.startReading();
+    display = openTerminalDisplayOn(screen, pty.slave(), pty.slave(), depth, whyNot);
+    if (display) pacer.emplace(1ms, *display, noListeners);
+  }
+
+  PseudoTerminal pty{80, 25};
   Screen screen;
-  std::string whyNot;
-  auto display =
-      openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, whyNot);
-  ASSERT_TRUE(display) << whyNot;
+  std::string whyNot;  // why the display could not be opened
+  std::unique_ptr<Display> display;
+  const Observers noListeners;
+  std::optional<Pacer> pacer;
+};
+
+TEST(TerminalDisplay, TakesTheTerminalAndGivesItBackExactly) {
+  DisplayOnTerminal on;
+  ASSERT_TRUE(on.display) << on.whyNot;
+  PseudoTerminal& pty = on.pty;
   EXPECT_FALSE(pty.now().c_lflag & ECHO);
   EXPECT_FALSE(pty.now().c_lflag & ICANON);
   std::string again;
   EXPECT_FALSE(
-      openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, again))
+      openTerminalDisplayOn(on.screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, again))
       << "one terminal at a time";
 
-  const Observers noListeners;
-  Pacer pacer(1ms, *display, noListeners);
-  pacer.Pause(20);  // draws the screen once
-  display->close();
-  display->close();
+  on.pacer->Pause(20);  // draws the screen once
+  on.display->close();
+  on.display->close();
   EXPECT_TRUE(pty.modeRestored());
   pty.stopReading();
   const std::string out = pty.output();
@@ -76,15 +88,10 @@ TEST(TerminalDisplay, NoTerminalNoDisplay) {
 }
 
 TEST(TerminalDisplay, KeysReachThePacer) {
-  PseudoTerminal pty(80, 25);
-  pty.startReading();
-  Screen screen;
-  std::string whyNot;
-  auto display =
-      openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::Palette256, whyNot);
-  ASSERT_TRUE(display) << whyNot;
-  const Observers noListeners;
-  Pacer pacer(1ms, *display, noListeners);
+  DisplayOnTerminal on(ColourDepth::Palette256);
+  ASSERT_TRUE(on.display) << on.whyNot;
+  PseudoTerminal& pty = on.pty;
+  Pacer& pacer = *on.pacer;
 
   // Space ends a long pause early.
   std::thread space([&] {
@@ -131,20 +138,15 @@ TEST(TerminalDisplay, KeysReachThePacer) {
 
   EXPECT_TRUE(pty.type("q"));
   EXPECT_THROW(pacer.Pause(10'000), QuitRequested);
-  display->close();
+  on.display->close();
   EXPECT_TRUE(pty.modeRestored());
 }
 
 TEST(TerminalDisplay, AResizeRedrawsAtTheNewSize) {
-  PseudoTerminal pty(80, 25);
-  pty.startReading();
-  Screen screen;
-  std::string whyNot;
-  auto display =
-      openTerminalDisplayOn(screen, pty.slave(), pty.slave(), ColourDepth::TrueColour, whyNot);
-  ASSERT_TRUE(display) << whyNot;
-  const Observers noListeners;
-  Pacer pacer(1ms, *display, noListeners);
+  DisplayOnTerminal on;
+  ASSERT_TRUE(on.display) << on.whyNot;
+  PseudoTerminal& pty = on.pty;
+  Pacer& pacer = *on.pacer;
   pacer.Pause(50);
   const std::size_t before = pty.output().size();
   pacer.Pause(50);
@@ -152,7 +154,7 @@ TEST(TerminalDisplay, AResizeRedrawsAtTheNewSize) {
   pty.resize(120, 40);
   raise(SIGWINCH);  // the test is not the terminal's foreground process
   pacer.Pause(50);
-  display->close();
+  on.display->close();
   pty.stopReading();
   const std::string out = pty.output();
   EXPECT_NE(out.find("\x1b[40;1H", before), std::string::npos) << "the last row is sent";
