@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,28 +23,18 @@
 #include "frame/screen.h"
 #include "outputs/snapshots.h"
 #include "outputs/trace.h"
+#include "tests/support/files.h"
 
 namespace mg {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::namesIn;
+using test::readFile;
 
 void writeFile(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 mode_t modeOf(const fs::path& path) {
@@ -72,18 +61,6 @@ ssize_t writeUntilFull(int fd, const void* data, std::size_t size) {
 
 class OutputFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mathgallery-outputs-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
-
   std::unique_ptr<OutputFile> open(const fs::path& path, TargetName name = TargetName::Given,
                                    WriteCall write = ::write) {
     std::string error;
@@ -98,7 +75,7 @@ class OutputFileTest : public ::testing::Test {
     return error;
   }
 
-  fs::path dir_;
+  const test::TempFolder dir_{"outputs"};
 };
 
 TEST_F(OutputFileTest, AFileAppearsWholeOnlyWhenCommitted) {
@@ -108,17 +85,17 @@ TEST_F(OutputFileTest, AFileAppearsWholeOnlyWhenCommitted) {
   ASSERT_TRUE(file->write("new "));
   ASSERT_TRUE(file->write("text\n"));
   EXPECT_EQ(readFile(dir_ / "out.txt"), "the earlier run's\n") << "replaced only at the end";
-  ASSERT_EQ(namesIn(dir_).size(), 2u);
+  ASSERT_EQ(dir_.names().size(), 2u);
   ASSERT_TRUE(file->commit()) << file->error();
   EXPECT_EQ(readFile(dir_ / "out.txt"), "new text\n");
-  EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"out.txt"});
+  EXPECT_EQ(dir_.names(), std::vector<std::string>{"out.txt"});
 }
 
 TEST_F(OutputFileTest, TemporaryNamesCannotBeGuessedAndArePrivateUntilComplete) {
   std::unique_ptr<OutputFile> first = open(dir_ / "show.gif");
   std::unique_ptr<OutputFile> second = open(dir_ / "show.gif");
   ASSERT_TRUE(first && second);
-  const std::vector<std::string> names = namesIn(dir_);
+  const std::vector<std::string> names = dir_.names();
   ASSERT_EQ(names.size(), 2u);
   EXPECT_NE(names[0], names[1]) << "two at once never share a name";
   for (const std::string& name : names) {
@@ -129,7 +106,7 @@ TEST_F(OutputFileTest, TemporaryNamesCannotBeGuessedAndArePrivateUntilComplete) 
   ASSERT_TRUE(first->commit());
   EXPECT_EQ(modeOf(dir_ / "show.gif") & 07777, 0666 & ~currentUmask()) << "a new file's mode";
   second->discard();
-  EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"show.gif"});
+  EXPECT_EQ(dir_.names(), std::vector<std::string>{"show.gif"});
 
   // A file replaced keeps its mode.
   fs::permissions(dir_ / "show.gif",
@@ -152,7 +129,7 @@ TEST_F(OutputFileTest, AFailedWriteNamesTheSystemsReasonAndLeavesTheTargetAsItWa
     EXPECT_FALSE(file->write("more")) << "nothing after a failure";
     EXPECT_FALSE(file->commit());
     EXPECT_EQ(readFile(dir_ / "trace.txt"), "complete\n");
-    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"trace.txt"}) << "no temporary left";
+    EXPECT_EQ(dir_.names(), std::vector<std::string>{"trace.txt"}) << "no temporary left";
   }
 }
 
@@ -181,7 +158,7 @@ TEST_F(OutputFileTest, DevicesFifosAndStandardOutputAreWrittenThroughNeverReplac
   reader.join();
   EXPECT_EQ(received, "through the fifo\n");
   EXPECT_TRUE(fs::is_fifo(fifo));
-  EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"fifo"});
+  EXPECT_EQ(dir_.names(), std::vector<std::string>{"fifo"});
 }
 
 TEST_F(OutputFileTest, ADeviceNodeIsNeverReplaced) {
@@ -191,7 +168,7 @@ TEST_F(OutputFileTest, ADeviceNodeIsNeverReplaced) {
   std::unique_ptr<OutputFile> file = open(node);
   ASSERT_TRUE(file && file->write("GIF89a") && file->commit()) << file->error();
   EXPECT_TRUE(fs::is_character_file(node));
-  EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"null"});
+  EXPECT_EQ(dir_.names(), std::vector<std::string>{"null"});
   // A snapshot's name is the program's: a device there is refused, not written to.
   EXPECT_NE(refusal(node, TargetName::Made).find("not a regular file"), std::string::npos);
 }
@@ -217,7 +194,7 @@ TEST_F(OutputFileTest, TargetsThatCannotBeReplacedAreRefusedUpFront) {
     EXPECT_EQ(refusal(c.path, c.name), "cannot write " + c.path.string() + ": " + c.reason);
   }
   EXPECT_EQ(readFile(dir_ / "readonly.txt"), "mine\n");
-  EXPECT_EQ(namesIn(dir_), (std::vector<std::string>{"fifo", "folder", "readonly.txt"}));
+  EXPECT_EQ(dir_.names(), (std::vector<std::string>{"fifo", "folder", "readonly.txt"}));
 }
 
 TEST_F(OutputFileTest, AnImmutableFileIsRefusedUpFront) {
@@ -239,6 +216,9 @@ TEST_F(OutputFileTest, AnImmutableFileIsRefusedUpFront) {
 
 TEST_F(OutputFileTest, AnotherUsersFileInAStickyFolderIsRefusedUpFront) {
   if (::geteuid() != 0) GTEST_SKIP() << "two users are needed: run as root";
+  // The other user must reach the shared folder through the test's own (made 0700).
+  fs::permissions(dir_.path(), fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::add);
   const fs::path sticky = dir_ / "shared";
   fs::create_directories(sticky);
   ::chmod(sticky.c_str(), 01777);
@@ -301,7 +281,7 @@ TEST_F(OutputFileTest, SameOutputFileSeesOneFileUnderTwoNames) {
     std::string first, second;
     bool same;
   };
-  const std::string d = dir_.string();
+  const std::string d = dir_.path().string();
   const Case cases[] = {
       {d + "/a.txt", d + "/a.txt", true},
       {d + "/a.txt", d + "/./a.txt", true},
@@ -331,7 +311,7 @@ TEST_F(OutputFileTest, AFailedPngWriteGivesTheSystemsReasonAndLeavesNothing) {
     EXPECT_EQ(std::string(e.what()),
               "cannot write " + (dir_ / "01.png").string() + ": No space left on device");
   }
-  EXPECT_TRUE(namesIn(dir_).empty());
+  EXPECT_TRUE(dir_.names().empty());
 }
 
 TEST_F(OutputFileTest, SavedPicturesTakeTheFirstFreeNameAndNeverReplaceALink) {
@@ -342,13 +322,13 @@ TEST_F(OutputFileTest, SavedPicturesTakeTheFirstFreeNameAndNeverReplaceALink) {
   writeFile(dir_ / "mathgallery-003.png", "an earlier picture");
   Screen screen;
   const auto name = [](int n) { return "mathgallery-00" + std::to_string(n) + ".png"; };
-  EXPECT_EQ(writeScreenPngAsNew(screen, dir_.string(), name),
+  EXPECT_EQ(writeScreenPngAsNew(screen, dir_.path().string(), name),
             (dir_ / "mathgallery-004.png").string());
   EXPECT_FALSE(fs::exists(dir_ / "nowhere")) << "the dangling link was followed";
   EXPECT_EQ(readFile(victim), "precious\n");
   EXPECT_EQ(readFile(dir_ / "mathgallery-003.png"), "an earlier picture");
   EXPECT_EQ(readFile(dir_ / "mathgallery-004.png").substr(1, 3), "PNG");
-  EXPECT_EQ(namesIn(dir_).size(), 5u) << "no temporary left";
+  EXPECT_EQ(dir_.names().size(), 5u) << "no temporary left";
 }
 
 TEST_F(OutputFileTest, ATraceThatCannotBeWrittenSaysSoAndStops) {

@@ -42,18 +42,23 @@ class TempFolder {
   std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
 
   // The names of the entries directly inside, sorted.
-  std::vector<std::string> names() const {
-    std::vector<std::string> result;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      result.push_back(entry.path().filename().string());
-    }
-    std::sort(result.begin(), result.end());
-    return result;
-  }
+  std::vector<std::string> names() const;
 
  private:
   std::filesystem::path path_;
 };
+
+// The names of the entries directly inside `folder`, sorted.
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> result;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    result.push_back(entry.path().filename().string());
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+inline std::vector<std::string> TempFolder::names() const { return namesIn(path_); }
 
 // The whole file, or an empty string when it cannot be read.
 inline std::string readFile(const std::filesystem::path& path) {

@@ -7,15 +7,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 namespace mg::test {
 
+std::string programCommand() { return std::string(MATHGALLERY_RUNNER) + MATHGALLERY_BINARY; }
+
 ProgramRun runProgram(const std::string& arguments, const TempFolder& folder) {
   const std::filesystem::path out = folder / "stdout", err = folder / "stderr";
-  const std::string command = std::string(MATHGALLERY_RUNNER) + MATHGALLERY_BINARY + " " +
-                              arguments + " >" + out.string() + " 2>" + err.string() +
-                              " </dev/null";
+  const std::string command = programCommand() + " " + arguments + " >" + out.string() + " 2>" +
+                              err.string() + " </dev/null";
   const int raw = std::system(command.c_str());
   ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
   std::filesystem::remove(out);
@@ -28,6 +30,24 @@ pid_t startChild(const std::function<int()>& body) {
   const pid_t child = fork();
   if (child == 0) _exit(body());
   return child;
+}
+
+pid_t startProgram(const std::vector<std::string>& arguments,
+                   const std::function<void()>& prepare) {
+  // The emulator's words first, where there is one; all made before the fork.
+  std::vector<std::string> words;
+  std::istringstream runner(MATHGALLERY_RUNNER);
+  for (std::string word; runner >> word;) words.push_back(word);
+  words.push_back(MATHGALLERY_BINARY);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return startChild([&] {
+    if (prepare) prepare();
+    execvp(argv[0], argv.data());
+    return 99;
+  });
 }
 
 std::optional<int> waitForExit(pid_t child, std::chrono::milliseconds timeout) {

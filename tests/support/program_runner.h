@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frame/show.h"
 #include "tests/support/files.h"
@@ -21,6 +22,9 @@ struct ProgramRun {
   std::string err;  // and on standard error
 };
 
+// The built program as a shell command: behind its emulator in a cross build.
+std::string programCommand();
+
 // Runs the built program (through the emulator of a cross build) with `arguments`,
 // words as a shell reads them, standard input from /dev/null, and its standard
 // output and error caught in files in `folder`.
@@ -29,6 +33,12 @@ ProgramRun runProgram(const std::string& arguments, const TempFolder& folder);
 // Runs `body` in a child process, which exits with what it returns. Output buffered
 // so far is flushed first, so the child does not repeat it.
 pid_t startChild(const std::function<int()>& body);
+
+// Starts the built program (through the emulator of a cross build) in a child
+// process with `arguments`, a word each; `prepare` runs in the child first, to set up
+// its descriptors, limits or signals. A child that cannot start exits with 99.
+pid_t startProgram(const std::vector<std::string>& arguments,
+                   const std::function<void()>& prepare = {});
 
 // Waits at most `timeout` for `child` to end, and kills it after that. Its exit
 // status, or nothing when it did not exit by itself.

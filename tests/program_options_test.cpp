@@ -1,0 +1,211 @@
+// The program's command line from the outside: bad options and those of parts left
+// out of the build refused in one line before anything is made; help and version.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "tests/support/files.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/program_runner.h"
+
+namespace mg {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramRun;
+using test::ProgramTest;
+using test::readFile;
+using test::splitLines;
+
+struct BadOptionCase {
+  const char* arguments;
+  const char* mentions;
+};
+
+TEST_F(ProgramTest, BadOptionsGetOneLineAndStatusTwo) {
+  const std::string trace = (dir_ / "never.txt").string();
+  fs::create_directories(dir_ / "readonly");
+  fs::permissions(dir_ / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+  std::ofstream(dir_ / "afile") << "x";
+  const BadOptionCase cases[] = {
+      {"--count-ns -5", "--count-ns"},
+      {"--count-ns abc", "--count-ns"},
+      {"--count-ns 1.5", "--count-ns"},
+      {"--clock 24:00:00.00", "--clock"},
+      {"--clock 12:34:56", "--clock"},
+      {"--clock 1:02:03.04", "--clock"},
+      {"--clock 12:60:00.00", "--clock"},
+      {"--window 10x10", "--window"},
+      {"--window big", "--window"},
+      {"--record-from 0", "--record-from"},
+      {"--record-to 8", "--record-to"},
+      {"--record-from 3 --record-to 2", "--record-to"},
+      {"--from 0", "--from"},
+      {"--from 8", "--from"},
+      {"--to x", "--to"},
+      {"--from 5 --to 4", "--to"},
+      {"--from 3 --record-from 2", "--record-from"},  // recorded, but not shown
+      {"--to 3 --record-to 5", "--record-to"},
+      {"--record ''", "--record"},
+      {"--no-such-option", "--no-such-option"},
+      {"--headless --terminal", "--terminal"},
+      {"--count-ns 1000000001", "from 0 to 1000000000 (one second)"},
+      {"--count-ns 999999999999", "from 0 to 1000000000 (one second)"},
+      {"--count-ns 99999999999999999999999", "--count-ns"},
+  };
+  for (const auto& c : cases) {
+    // A build without the recorder refuses these for that (the next test).
+    if (!MATHGALLERY_HAS_RECORDER && std::string(c.arguments).find("--record") == 0) continue;
+    const ProgramRun r = run(std::string(c.arguments) + " --headless --trace " + trace);
+    EXPECT_EQ(r.status, 2) << c.arguments;
+    EXPECT_EQ(splitLines(r.err).size(), 1u) << c.arguments << ": " << r.err;
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(trace)) << c.arguments;
+  }
+  // Outputs that cannot be written are refused before the show starts.
+  const std::string unwritable[] = {
+      "--snapshots " + (dir_ / "afile").string(),
+      "--snapshots " + (dir_ / "afile" / "sub").string(),
+      "--trace " + (dir_ / "missing" / "trace.txt").string(),
+  };
+  for (const auto& arguments : unwritable) {
+    const ProgramRun r = run("--headless --count-ns 0 " + arguments);
+    EXPECT_EQ(r.status, 2) << arguments;
+    EXPECT_EQ(splitLines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.out, "") << arguments;
+  }
+}
+
+// A build configured without the window, the terminal or the recorder refuses their
+// options as it refuses a bad one: one line naming the option, status 2, nothing run.
+TEST_F(ProgramTest, OptionsOfAPartLeftOutOfTheBuildAreRefused) {
+  struct PartCase {
+    bool built;
+    std::string arguments;
+    const char* option;
+  };
+  const std::string trace = (dir_ / "never.txt").string();
+  const PartCase cases[] = {
+      {MATHGALLERY_HAS_WINDOW, "--window 960x720", "--window"},
+      {MATHGALLERY_HAS_TERMINAL, "--terminal", "--terminal"},
+      {MATHGALLERY_HAS_RECORDER, "--record " + (dir_ / "show.gif").string(), "--record"},
+      {MATHGALLERY_HAS_RECORDER, "--headless --record-to 3", "--record-to"},
+  };
+  int refused = 0;
+  for (const PartCase& c : cases) {
+    if (c.built) continue;
+    ++refused;
+    const ProgramRun r = run(c.arguments + " --count-ns 0 --trace " + trace);
+    EXPECT_EQ(r.status, 2) << c.arguments;
+    EXPECT_EQ(r.err.rfind(std::string("mathgallery: ") + c.option + ": this build cannot ", 0), 0u)
+        << r.err;
+    EXPECT_EQ(splitLines(r.err).size(), 1u) << r.err;
+    EXPECT_FALSE(fs::exists(trace)) << c.arguments;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "show.gif"));
+  if (refused == 0) GTEST_SKIP() << "this build has every part";
+}
+
+TEST_F(ProgramTest, HelpAndVersion) {
+  const ProgramRun help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--count-ns"), std::string::npos);
+  EXPECT_NE(help.out.find("0 to 1000000000"), std::string::npos) << "the longest count";
+  EXPECT_NE(help.out.find("Space"), std::string::npos);
+  const ProgramRun version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("mathgallery ", 0), 0u);
+}
+
+TEST_F(ProgramTest, TheLongestCountIsOneSecond) {
+  std::string a0 = "mathgallery", a1 = "--count-ns", a2 = "1000000000";
+  char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+  const ParseResult parsed = parseOptions(3, argv);
+  ASSERT_TRUE(parsed.options);
+  EXPECT_EQ(parsed.options->countLength, std::chrono::seconds(1));
+}
+
+TEST_F(ProgramTest, TwoOutputsOnOneFileAreRefused) {
+  if (!MATHGALLERY_HAS_RECORDER || !MATHGALLERY_HAS_TERMINAL)
+    GTEST_SKIP() << "these cases record and use the terminal: this build has no such parts";
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  const std::string x = (out / "x").string(), shots = (out / "shots").string();
+  struct Case {
+    std::string arguments;
+    std::string option;
+  };
+  const Case cases[] = {
+      {"--trace " + x + " --record " + x, "--record"},
+      {"--trace " + x + " --record " + (out / "." / "x").string(), "--record"},
+      {"--trace " + shots + "/01.png --snapshots " + shots, "--trace"},
+      {"--record " + shots + "/13.txt --snapshots " + shots + "/", "--record"},
+      {"--record " + shots + " --snapshots " + shots, "--record"},
+      {"--terminal --trace -", "--trace"},
+      {"--terminal --record -", "--record"},
+      {"--trace - --record -", "--record"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = run("--count-ns 0 " + c.arguments);
+    EXPECT_EQ(r.status, 2) << c.arguments;
+    EXPECT_EQ(splitLines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.err.rfind("mathgallery: " + c.option + ": expected ", 0), 0u) << r.err;
+    EXPECT_TRUE(fs::is_empty(out)) << "something was made: " << c.arguments;
+  }
+}
+
+TEST_F(ProgramTest, ARefusedRunCreatesNothing) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
+  std::ofstream(dir_ / "readonly.txt") << "mine\n";
+  fs::permissions(dir_ / "readonly.txt", fs::perms::owner_read);
+  const fs::path fresh = dir_ / "new";
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--snapshots " + (fresh / "shots").string() + " --record " +
+           (dir_ / "missing" / "show.gif").string(),
+       "--record: cannot write " + (dir_ / "missing" / "show.gif").string() +
+           ": No such file or directory"},
+      {"--snapshots " + (fresh / "shots").string() + " --trace " + (dir_ / "readonly.txt").string(),
+       "--trace: cannot write " + (dir_ / "readonly.txt").string() + ": it is read-only"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = run("--headless --count-ns 0 " + c.arguments);
+    EXPECT_EQ(r.status, 2) << c.arguments;
+    EXPECT_EQ(r.err, "mathgallery: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(fresh)) << c.arguments;
+  }
+  EXPECT_EQ(readFile(dir_ / "readonly.txt"), "mine\n");
+}
+
+TEST_F(ProgramTest, AWaylandDisplayThatCannotBeReachedIsOneLine) {
+  if (!MATHGALLERY_HAS_WINDOW) GTEST_SKIP() << "this build has no window";
+  for (const std::string& runtime :
+       {std::string("-u XDG_RUNTIME_DIR"), "XDG_RUNTIME_DIR=" + dir_.path().string()}) {
+    const std::string command = "env -u DISPLAY " + runtime +
+                                " WAYLAND_DISPLAY=mathgallery-nowhere " + test::programCommand() +
+                                " --count-ns 0 </dev/null >/dev/null 2>" +
+                                (dir_ / "stderr").string();
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+    const std::string err = readFile(dir_ / "stderr");
+    EXPECT_EQ(splitLines(err).size(), 1u) << err;
+    EXPECT_EQ(err.rfind("mathgallery: no window (cannot reach the Wayland display "
+                        "mathgallery-nowhere: ",
+                        0),
+              0u)
+        << err;
+  }
+}
+
+}  // namespace
+}  // namespace mg
