@@ -2,35 +2,28 @@
 // and exit statuses.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
+
+#include "tests/support/files.h"
+#include "tests/support/program_runner.h"
 
 namespace mg {
 namespace {
 
 std::string helpText() {
-  const std::string command = std::string(MATHGALLERY_RUNNER) + MATHGALLERY_BINARY + " --help";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  std::string text;
-  if (!pipe) return text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  pclose(pipe);
-  return text;
+  const test::TempFolder folder("manual");
+  return test::runProgram("--help", folder).out;
 }
 
 // The manual page as words: roff's escaped minus signs as minus signs, font changes
 // and the quotes around macro arguments gone.
 std::string manualText() {
-  std::ifstream in(std::filesystem::path(MATHGALLERY_SOURCE_DIR) / "data" / "mathgallery.1");
-  std::stringstream raw;
-  raw << in.rdbuf();
-  std::string text = std::regex_replace(raw.str(), std::regex(R"(\\-)"), "-");
+  const std::string raw =
+      test::readFile(std::filesystem::path(MATHGALLERY_SOURCE_DIR) / "data" / "mathgallery.1");
+  std::string text = std::regex_replace(raw, std::regex(R"(\\-)"), "-");
   text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
   return std::regex_replace(text, std::regex("\""), "");
 }

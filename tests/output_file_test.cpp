@@ -24,6 +24,7 @@
 #include "outputs/snapshots.h"
 #include "outputs/trace.h"
 #include "tests/support/files.h"
+#include "tests/support/program_runner.h"
 
 namespace mg {
 namespace {
@@ -226,19 +227,14 @@ TEST_F(OutputFileTest, AnotherUsersFileInAStickyFolderIsRefusedUpFront) {
   writeFile(theirs, "theirs\n");
   ::chmod(theirs.c_str(), 0666);
   ASSERT_EQ(::chown(theirs.c_str(), 4242, 4242), 0);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(4243) != 0 || ::setuid(4243) != 0) _exit(90);
+  const pid_t child = test::startChild([&] {
+    if (::setgid(4243) != 0 || ::setuid(4243) != 0) return 90;
     std::string error;
     const bool refused = !OutputFile::open(theirs.string(), TargetName::Given, error);
-    _exit(refused && error.find("another user") != std::string::npos ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "not refused up front";
+    return refused && error.find("another user") != std::string::npos ? 0 : 1;
+  });
+  ASSERT_GE(child, 0);
+  EXPECT_EQ(test::waitForExit(child, std::chrono::seconds(60)), 0) << "not refused up front";
   EXPECT_EQ(readFile(theirs), "theirs\n");
 }
 
