@@ -92,15 +92,16 @@ TimePoint runPointByPoint(FramePacing& pacing, FakeDisplay& window, int pauses, 
   return deadline;
 }
 
+// Each case paces a fake display of its own at the display's frame interval.
 class Pacing : public ::testing::TestWithParam<PacedDisplay> {
  protected:
   nanoseconds frame = GetParam().frameInterval;
+  FakeDisplay window;
+  FramePacing pacing{frame};
 };
 
 TEST_P(Pacing, PointByPointPresentsOncePerFrameAndKeepsTime) {
-  FakeDisplay window;
   window.presentCost = 300us;
-  FramePacing pacing(frame);
   const TimePoint start = window.clock;
   const TimePoint last = runPointByPoint(pacing, window, 20001, 1ms, 20us);
 
@@ -123,8 +124,6 @@ TEST_P(Pacing, PointByPointPresentsOncePerFrameAndKeepsTime) {
 }
 
 TEST_P(Pacing, TinyPausesLookAtEventsAboutOnceAMillisecond) {
-  FakeDisplay window;
-  FramePacing pacing(frame);
   const TimePoint start = window.clock;
   runPointByPoint(pacing, window, 10000, 10us, 1us);  // 100 ms in all
   const double milliseconds = double((window.clock - start).count()) / 1e6;
@@ -136,8 +135,6 @@ TEST_P(Pacing, TinyPausesLookAtEventsAboutOnceAMillisecond) {
 }
 
 TEST_P(Pacing, LongPauseShowsItsPictureAtOnceThenSleepsToTheDeadline) {
-  FakeDisplay window;
-  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   window.clock += 1s;  // the last present was long ago
   ++window.picture;    // the demonstration finished its figure
@@ -152,8 +149,6 @@ TEST_P(Pacing, LongPauseShowsItsPictureAtOnceThenSleepsToTheDeadline) {
 }
 
 TEST_P(Pacing, LongPauseRightAfterAPresentShowsItsPictureOnTheNextFrame) {
-  FakeDisplay window;
-  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   const TimePoint lastPresent = window.clock;
   window.clock += 5ms;
@@ -169,8 +164,6 @@ TEST_P(Pacing, LongPauseRightAfterAPresentShowsItsPictureOnTheNextFrame) {
 }
 
 TEST_P(Pacing, NothingChangedNothingPresented) {
-  FakeDisplay window;
-  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   window.clock += 1s;
   pacing.waitUntil(window.clock + 2s, window);
@@ -180,8 +173,6 @@ TEST_P(Pacing, NothingChangedNothingPresented) {
 }
 
 TEST_P(Pacing, ARedrawAskedForDuringAHoldIsPresentedOnce) {
-  FakeDisplay window;
-  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   const TimePoint start = window.clock + 1s;
   window.clock = start;
@@ -194,8 +185,6 @@ TEST_P(Pacing, ARedrawAskedForDuringAHoldIsPresentedOnce) {
 }
 
 TEST_P(Pacing, UserEndingThePauseReturnsAtOnce) {
-  FakeDisplay window;
-  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   const TimePoint start = window.clock + 1s;
   window.clock = start;
@@ -208,8 +197,6 @@ TEST_P(Pacing, UserEndingThePauseReturnsAtOnce) {
 }
 
 TEST_P(Pacing, RequestsThatCameTogetherAreHandedOnOneAtATimeWithoutWaiting) {
-  FakeDisplay window;
-  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   const TimePoint start = window.clock + 1s;
   window.clock = start;
@@ -227,8 +214,6 @@ TEST_P(Pacing, RequestsThatCameTogetherAreHandedOnOneAtATimeWithoutWaiting) {
 }
 
 TEST_P(Pacing, FrozenItBlocksOnEventsUntilARequestComes) {
-  FakeDisplay window;
-  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   ++window.picture;  // the picture as it was frozen, not yet shown
   const TimePoint start = window.clock + 5ms;
@@ -246,8 +231,6 @@ TEST_P(Pacing, FrozenItBlocksOnEventsUntilARequestComes) {
 }
 
 TEST_P(Pacing, DeadlineAlreadyPassedReturnsWithoutSleeping) {
-  FakeDisplay window;
-  FramePacing pacing(frame);
   pacing.presented(window.clock, window.picture);
   window.clock += 1s;
   ++window.picture;
@@ -273,12 +256,12 @@ TEST_P(Pacing, NextWakeIsTheEarlierOfDeadlineAndNextFrame) {
       {"changed, frame already due", frame + 4ms, 1s, true, 0ns},
   };
   for (const Case& c : cases) {
-    FramePacing pacing(frame);
-    pacing.presented(t0, 7);
+    FramePacing fresh(frame);
+    fresh.presented(t0, 7);
     const TimePoint now = t0 + c.sinceLastPresent;
     const std::uint64_t picture = c.changed ? 8 : 7;
-    EXPECT_EQ(pacing.nextWake(now, now + c.untilDeadline, picture) - now, c.expectedWait) << c.what;
-    EXPECT_EQ(pacing.presentDue(now, picture), c.changed && c.sinceLastPresent >= frame) << c.what;
+    EXPECT_EQ(fresh.nextWake(now, now + c.untilDeadline, picture) - now, c.expectedWait) << c.what;
+    EXPECT_EQ(fresh.presentDue(now, picture), c.changed && c.sinceLastPresent >= frame) << c.what;
   }
 }
 
