@@ -14,10 +14,10 @@ at_exit '[ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null'
 "$program" --count-ns 1000 --trace "$work/trace.txt" --record "$work/show.gif" \
   </dev/null >/dev/null 2>"$work/err" &
 show_pid=$!
-# Connected: the program's only socket is its connection to the X server.
-connected() { ls -l "/proc/$show_pid/fd" 2>/dev/null | grep -q socket; }
-within 60 connected || fail "the program did not connect to the X server: $(cat "$work/err")"
-sleep 1
+# The window is up once the show draws: the trace's temporary file has its first
+# block. (Its connection alone is not enough: the window is made after it.)
+drawing() { [ -n "$(find "$work" -name 'trace.txt.*.part' -size +0c)" ]; }
+within 60 drawing || fail "the show did not start drawing: $(cat "$work/err")"
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null
 xvfb_pid=
