@@ -70,13 +70,7 @@ bool FrameSchedule::finish() {
     pictureFinished();
     stopRecording();
   }
-  if (!anyFrameWritten_ && !failed_) {
-    if (frames_.writeBlankScreen()) {
-      anyFrameWritten_ = true;
-    } else {
-      fail();
-    }
-  }
+  if (!anyFrameWritten_ && !failed_ && !frames_.writeBlankScreen()) fail();
   return !failed_;
 }
 

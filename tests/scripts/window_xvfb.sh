@@ -43,14 +43,16 @@ at_exit '[ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null'
 
 clock=12:00:00.00
 window_id() { xdotool search --onlyvisible --name '^mathgallery$' 2>/dev/null | head -n1; }
-wait_for_window() {
-  local id
-  for _ in $(seq 300); do
-    id=$(window_id)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
+window_shown() {
+  shown_window=$(window_id)
+  [ -n "$shown_window" ]
+}
+# Prints the window's id once it shows, within 30 s.
+wait_for_window() { within 30 window_shown && echo "$shown_window"; }
+# Whether window $window has the title $1; sets title.
+titled() {
+  title=$(xdotool getwindowname "$window" 2>/dev/null)
+  [ "$title" = "$1" ]
 }
 # Sets geometry_x, geometry_y, geometry_w, geometry_h of window $1.
 geometry() {
@@ -63,14 +65,8 @@ geometry() {
 }
 # Waits up to $2 seconds for process $1 to end; sets ended_status.
 wait_for_end() {
-  local pid=$1 tenths=$(($2 * 10))
-  for _ in $(seq "$tenths"); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    return 1
-  fi
+  local pid=$1
+  within "$2" eval '! kill -0 "$pid" 2>/dev/null' || return 1
   wait "$pid"
   ended_status=$?
   return 0
@@ -95,11 +91,8 @@ start_geometry="$geometry_x $geometry_y $geometry_w $geometry_h"
 # N skips the rest of the first demonstration; its numbers still pass on exactly.
 xdotool windowfocus "$window" sleep 0.2 key n
 
-for _ in $(seq 600); do
-  [ -f "$work/shown/$final.png" ] && break
-  kill -0 "$show_pid" 2>/dev/null || break
-  sleep 0.05
-done
+final_pause_or_end() { [ -f "$work/shown/$final.png" ] || ! kill -0 "$show_pid" 2>/dev/null; }
+within 30 final_pause_or_end
 [ -f "$work/shown/$final.png" ] || fail "the final pause did not begin: $(cat "$work/show.err")"
 sleep 0.3  # within a frame of the pause's start; the pause lasts 2 s
 import -window root "$work/root.png" || fail "cannot take a screenshot"
@@ -144,13 +137,7 @@ window=$(wait_for_window) || fail "no window for the P test: $(cat "$work/freeze
 sleep 0.5
 xdotool windowfocus "$window" sleep 0.2 key p
 frozen_at=$(now)
-title=
-for _ in $(seq 50); do
-  title=$(xdotool getwindowname "$window")
-  [ "$title" = "mathgallery: frozen (P goes on)" ] && break
-  sleep 0.1
-done
-[ "$title" = "mathgallery: frozen (P goes on)" ] || fail "the title while frozen is '$title'"
+within 5 titled "mathgallery: frozen (P goes on)" || fail "the title while frozen is '$title'"
 sleep 0.3
 trace_before=$(stat -c %s "$work/frozen.trace")
 ticks_before=$(cpu_ticks "$show_pid")
@@ -170,12 +157,7 @@ echo "frozen: title, picture and trace held; ${cpu}% of a core over 2 s"
 awk -v c="$cpu" 'BEGIN { exit !(c < 25) }' || fail "the frozen show used ${cpu}% of a core"
 xdotool key p
 resumed_at=$(now)
-for _ in $(seq 50); do
-  title=$(xdotool getwindowname "$window" 2>/dev/null)
-  [ "$title" = mathgallery ] && break
-  sleep 0.1
-done
-[ "$title" = mathgallery ] || fail "the title after P again is '$title'"
+within 5 titled mathgallery || fail "the title after P again is '$title'"
 wait_for_end "$show_pid" 30 || fail "the show did not end after it went on"
 show_pid=
 ended=$(now)
@@ -194,11 +176,7 @@ show_pid=$!
 window=$(wait_for_window) || fail "no window for the close test: $(cat "$work/close.err")"
 sleep 0.5
 xdotool windowfocus "$window" sleep 0.2 key F12
-for _ in $(seq 50); do
-  [ -f "$work/cwd/mathgallery-001.png" ] && break
-  sleep 0.1
-done
-[ -f "$work/cwd/mathgallery-001.png" ] || fail "F12 wrote no picture: $(cat "$work/close.err")"
+within 5 test -f "$work/cwd/mathgallery-001.png" || fail "F12 wrote no picture: $(cat "$work/close.err")"
 grep -q "mathgallery-001.png" "$work/close.err" || fail "F12 did not say where the picture went"
 [ "$(identify -format '%wx%h' "$work/cwd/mathgallery-001.png")" = 320x200 ] ||
   fail "the F12 picture is not the 320 x 200 screen"
