@@ -48,7 +48,8 @@ within() {
   return 1
 }
 
-# The server names its display on descriptor 3 once it is ready.
+# The server names its display on descriptor 3 once it is ready. Two servers started
+# at once may fight over a display: the tests that start one hold a CTest lock.
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
