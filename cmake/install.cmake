@@ -6,21 +6,46 @@
 #                                          dependencies (dpkg-shlibdeps)
 #
 # The icons in data/icons/ are pictures the program drew: tools/make_icons.sh makes
-# them from its second snapshot, the dotted sphere.
+# them from its second snapshot, the dotted sphere. The screenshots the AppStream
+# metadata names are the program's snapshots at 4:3, docs/screenshots/ (made by
+# tools/make_screenshots.sh), published under MATHGALLERY_SCREENSHOT_URL.
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/changelog_releases.cmake)
 
 set(MATHGALLERY_APP_ID "org.mathgallery.mathgallery" CACHE STRING
     "The application's reverse-DNS name: desktop entry, icons and AppStream id")
 set(MATHGALLERY_MAINTAINER "mathgallery maintainers <maintainers@mathgallery.org>" CACHE STRING
     "Name and address of the package's maintainer")
+set(MATHGALLERY_DEVELOPER_ID "org.mathgallery" CACHE STRING
+    "The developers' reverse-DNS name in the AppStream metadata")
+set(MATHGALLERY_URL "https://mathgallery.org" CACHE STRING
+    "The project's home page (AppStream, the copyright file)")
+set(MATHGALLERY_SCREENSHOT_URL "${MATHGALLERY_URL}/docs/screenshots" CACHE STRING
+    "Where the pictures of docs/screenshots/ are published, for the AppStream metadata")
 
 set(data_in ${CMAKE_CURRENT_SOURCE_DIR}/data)
 set(data_out ${CMAKE_CURRENT_BINARY_DIR}/data)
 configure_file(${data_in}/mathgallery.desktop.in ${data_out}/${MATHGALLERY_APP_ID}.desktop @ONLY)
+# The developers as the AppStream the package is built with reads them: 1.0 has
+# <developer> with its id, earlier versions (Debian 12's 0.16) only <developer_name>
+# and count the newer element as unknown.
+set(developer_name "The mathgallery developers")
+set(MATHGALLERY_DEVELOPER
+    "<developer id=\"${MATHGALLERY_DEVELOPER_ID}\">\n    <name>${developer_name}</name>\n  </developer>")
+find_program(MATHGALLERY_APPSTREAMCLI appstreamcli)
+if(MATHGALLERY_APPSTREAMCLI)
+  execute_process(COMMAND ${MATHGALLERY_APPSTREAMCLI} --version OUTPUT_VARIABLE appstream_version)
+  if(appstream_version MATCHES "version: 0\\.")
+    set(MATHGALLERY_DEVELOPER "<developer_name>${developer_name}</developer_name>")
+  endif()
+endif()
+mathgallery_changelog_releases(${data_in}/changelog.in MATHGALLERY_RELEASES)
+string(CONFIGURE "${MATHGALLERY_RELEASES}" MATHGALLERY_RELEASES @ONLY)
 configure_file(${data_in}/mathgallery.metainfo.xml.in
                ${data_out}/${MATHGALLERY_APP_ID}.metainfo.xml @ONLY)
 configure_file(${data_in}/mathgallery.1 ${data_out}/mathgallery.1 @ONLY)
 configure_file(${data_in}/changelog.in ${data_out}/changelog @ONLY)
+configure_file(${data_in}/copyright ${data_out}/copyright @ONLY)
 
 # Manual pages and a package's changelog are installed compressed, as Debian has them.
 set(compressed ${data_out}/mathgallery.1.gz ${data_out}/changelog.gz)
@@ -37,12 +62,14 @@ install(FILES ${data_out}/${MATHGALLERY_APP_ID}.desktop
 install(FILES ${data_out}/${MATHGALLERY_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${data_out}/mathgallery.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-foreach(size 16 32 48 64 128 256)
-  install(FILES ${data_in}/icons/${size}x${size}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${data_in}/icons/${size}x${size}.png DESTINATION ${icons}/${size}x${size}/apps
           RENAME ${MATHGALLERY_APP_ID}.png)
 endforeach()
-install(FILES ${data_in}/copyright ${data_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${data_in}/icons/scalable.svg DESTINATION ${icons}/scalable/apps
+        RENAME ${MATHGALLERY_APP_ID}.svg)
+install(FILES ${data_out}/copyright ${data_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mathgallery)
@@ -62,7 +89,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The package's revision: mathgallery_1.0.0-1_amd64.deb.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MATHGALLERY_URL})
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The runtime libraries (SDL2, libpng, giflib, the C and C++ libraries) as dpkg
