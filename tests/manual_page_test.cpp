@@ -88,11 +88,17 @@ TEST(ManualPage, HasEveryKeyAndExitStatusOfTheHelp) {
 
   const std::string statuses = section(help, "Exit status:\n", std::regex("\n\n"));
   const std::set<std::string> helpStatuses = matches(statuses, std::regex(R"((^|\n)  (\d+) )"), 2);
-  const std::set<std::string> manualStatuses =
-      matches(section(manual, ".SH EXIT STATUS", std::regex(R"(\n\.SH )")),
-              std::regex(R"(\.TP\n\.B (\d+))"), 1);
+  // The manual's statuses are the first cells of its table's rows ("130#Ctrl+C ...").
+  const std::set<std::string> manualStatuses = matches(
+      section(manual, ".SH EXIT STATUS", std::regex(R"(\n\.SH )")), std::regex(R"(\n(\d+)#)"), 1);
   EXPECT_EQ(helpStatuses, (std::set<std::string>{"0", "1", "2", "130", "143"}));
-  EXPECT_EQ(manualStatuses, helpStatuses);
+  for (const std::string& status : helpStatuses)
+    EXPECT_TRUE(manualStatuses.contains(status)) << "status " << status;
+  // A row the help has no line for is one of the signals it names (129 a hangup).
+  for (const std::string& status : manualStatuses)
+    EXPECT_TRUE(helpStatuses.contains(status) ||
+                std::regex_search(statuses, std::regex("\\b" + status + " ")))
+        << "status " << status;
 }
 
 }  // namespace
