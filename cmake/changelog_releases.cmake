@@ -1,7 +1,7 @@
 # The AppStream <releases> of the package's changelog (Debian's format), so that the
 # release notes a software centre shows are the changelog's own words:
 #
-#   mathgallery (1.0.0) unstable; urgency=medium
+#   mathgallery (1.0.0-1) unstable; urgency=medium
 #
 #     * A change, over one line
 #       or more.
@@ -62,7 +62,8 @@ function(mathgallery_changelog_releases changelog out)
   set(item "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\) ")
-      set(version ${CMAKE_MATCH_1})
+      # The program's version: without the package's revision (1.0.0-1).
+      string(REGEX REPLACE "-[^-]*$" "" version "${CMAKE_MATCH_1}")
       set(items "")
     elseif(line MATCHES "^  \\* (.*)$")
       list(APPEND items "${CMAKE_MATCH_1}")

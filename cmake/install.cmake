@@ -16,6 +16,8 @@ set(MATHGALLERY_APP_ID "org.mathgallery.mathgallery" CACHE STRING
     "The application's reverse-DNS name: desktop entry, icons and AppStream id")
 set(MATHGALLERY_MAINTAINER "mathgallery maintainers <maintainers@mathgallery.org>" CACHE STRING
     "Name and address of the package's maintainer")
+# The package's revision: mathgallery_1.0.0-1_amd64.deb.
+set(MATHGALLERY_DEBIAN_REVISION 1)
 set(MATHGALLERY_DEVELOPER_ID "org.mathgallery" CACHE STRING
     "The developers' reverse-DNS name in the AppStream metadata")
 set(MATHGALLERY_URL "https://mathgallery.org" CACHE STRING
@@ -39,24 +41,34 @@ if(MATHGALLERY_APPSTREAMCLI)
     set(MATHGALLERY_DEVELOPER "<developer_name>${developer_name}</developer_name>")
   endif()
 endif()
-mathgallery_changelog_releases(${data_in}/changelog.in MATHGALLERY_RELEASES)
-string(CONFIGURE "${MATHGALLERY_RELEASES}" MATHGALLERY_RELEASES @ONLY)
+# The package's changelog, in Debian's format, is also the release notes of the
+# AppStream metadata: its versions are the package's (1.0.0-1), theirs the program's.
+set(MATHGALLERY_PACKAGE_VERSION ${PROJECT_VERSION}-${MATHGALLERY_DEBIAN_REVISION})
+configure_file(${data_in}/changelog.in ${data_out}/changelog.Debian @ONLY)
+mathgallery_changelog_releases(${data_out}/changelog.Debian MATHGALLERY_RELEASES)
 configure_file(${data_in}/mathgallery.metainfo.xml.in
                ${data_out}/${MATHGALLERY_APP_ID}.metainfo.xml @ONLY)
 configure_file(${data_in}/mathgallery.1 ${data_out}/mathgallery.1 @ONLY)
-configure_file(${data_in}/changelog.in ${data_out}/changelog @ONLY)
 configure_file(${data_in}/copyright ${data_out}/copyright @ONLY)
 
 # Manual pages and a package's changelog are installed compressed, as Debian has them.
-set(compressed ${data_out}/mathgallery.1.gz ${data_out}/changelog.gz)
+set(compressed ${data_out}/mathgallery.1.gz ${data_out}/changelog.Debian.gz)
 add_custom_command(
   OUTPUT ${compressed}
-  COMMAND gzip -9nkf ${data_out}/mathgallery.1 ${data_out}/changelog
-  DEPENDS ${data_out}/mathgallery.1 ${data_out}/changelog
+  COMMAND gzip -9nkf ${data_out}/mathgallery.1 ${data_out}/changelog.Debian
+  DEPENDS ${data_out}/mathgallery.1 ${data_out}/changelog.Debian
   COMMENT "Compressing the manual page and the changelog")
 add_custom_target(mathgallery_install_data ALL DEPENDS ${compressed})
 
 install(TARGETS mathgallery RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped program (the package's) also loses the compiler's name and version, as
+# Debian strips its own.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/mathgallery\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES ${data_out}/${MATHGALLERY_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${data_out}/${MATHGALLERY_APP_ID}.metainfo.xml
@@ -69,7 +81,10 @@ foreach(size 16 24 32 48 64 128 256)
 endforeach()
 install(FILES ${data_in}/icons/scalable.svg DESTINATION ${icons}/scalable/apps
         RENAME ${MATHGALLERY_APP_ID}.svg)
-install(FILES ${data_out}/copyright ${data_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${data_out}/copyright ${data_out}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${data_in}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME mathgallery)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mathgallery)
@@ -89,8 +104,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# The package's revision: mathgallery_1.0.0-1_amd64.deb.
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${MATHGALLERY_DEBIAN_REVISION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MATHGALLERY_URL})
 set(CPACK_DEBIAN_PACKAGE_SECTION math)

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installing and packaging, as a user or a distribution would:
 #   1. `cmake --install` into a temporary prefix puts the program in bin/, the
-#      desktop entry, the AppStream metadata, the manual page and the icons at
-#      their sizes where desktops look for them; the validators accept them, and
-#      the installed program writes the show's 13 snapshots.
-#   2. `cpack` makes a Debian package whose dependencies are the runtime libraries
-#      (SDL2, libpng, giflib), never development packages; lintian finds no error;
+#      desktop entry, the AppStream metadata, the manual page, the copyright file
+#      with the licence and the icons at their sizes and scalable where desktops
+#      look for them; the validators accept them with no warning (AppStream's at
+#      its strictest, offline), the screenshots the metadata names are the
+#      program's own snapshots at 4:3, and the installed program writes the
+#      show's 13 snapshots.
+#   2. `cpack` makes a Debian package, revision 1, whose dependencies are the
+#      runtime libraries (SDL2, libpng, giflib), never development packages;
+#      lintian finds no warning and the program is hardened as Debian's own are;
 #      the program unpacked from it runs.
 # Usage: install_package.sh PROGRAM SOURCE_DIR   (PROGRAM in its build folder)
 set -euo pipefail
@@ -13,8 +17,10 @@ program=$(realpath "$1")
 build=$(dirname "$program")
 
 source "$(dirname "${BASH_SOURCE[0]}")/support.sh"
-skip_without desktop-file-validate appstreamcli lintian dpkg-deb dpkg-shlibdeps file man cpack -- \
-  desktop-file-utils appstream lintian dpkg-dev file man-db cmake
+source=$(realpath "$2")
+skip_without desktop-file-validate appstreamcli lintian dpkg-deb dpkg-shlibdeps file man cpack \
+  convert compare xmllint -- desktop-file-utils appstream lintian dpkg-dev file man-db cmake \
+  imagemagick libxml2-utils
 id=$(sed -n 's/^MATHGALLERY_APP_ID:STRING=//p' "$build/CMakeCache.txt")
 [ -n "$id" ] || fail "no MATHGALLERY_APP_ID in $build/CMakeCache.txt"
 
@@ -37,26 +43,57 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake 
 desktop="$prefix/share/applications/$id.desktop"
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 manual="$prefix/share/man/man1/mathgallery.1.gz"
-for file in "$desktop" "$metainfo" "$manual" "$prefix/share/doc/mathgallery/copyright"; do
+copyright="$prefix/share/doc/mathgallery/copyright"
+for file in "$desktop" "$metainfo" "$manual" "$copyright"; do
   [ -f "$file" ] || fail "not installed: ${file#"$prefix"/}"
 done
-for size in 16 32 48 64 128 256; do
+for size in 16 24 32 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
   [ -f "$icon" ] || fail "no ${size}x${size} icon"
   [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $(png_size "$icon")"
 done
+scalable="$prefix/share/icons/hicolor/scalable/apps/$id.svg"
+[ -f "$scalable" ] || fail "no scalable icon"
+xmllint --noout "$scalable" || fail "the scalable icon is not well-formed"
+grep -q '<svg xmlns="http://www.w3.org/2000/svg"' "$scalable" || fail "the scalable icon is no SVG"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry names another icon"
+grep -qx "StartupWMClass=$id" "$desktop" || fail "the desktop entry names another window class"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+appstreamcli validate --pedantic --strict --no-net "$metainfo" || fail "appstreamcli validate"
+grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "the metadata names no licence"
+grep -q "^License: MIT$" "$copyright" || fail "the copyright file names no licence"
+cmp -s <(sed -n '/^ Permission/,$p' "$copyright" | sed 's/^ //; s/^\.$//') \
+  <(sed -n '/^Permission/,$p' "$source/LICENSE") ||
+  fail "the copyright file's licence text is not that of LICENSE"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page does not format cleanly: $warnings"
 writes_snapshots "$prefix/bin/mathgallery" "$work/shots-installed"
-echo "ok: installed into a prefix, desktop entry, metadata and manual page valid"
+
+# The screenshots: each one the metadata names is in docs/screenshots/ at the size
+# it gives, 4:3, and is what the installed program draws, scaled again.
+"$source/tools/make_screenshots.sh" "$prefix/bin/mathgallery" "$work/screenshots" >/dev/null ||
+  fail "tools/make_screenshots.sh did not run"
+shots=$(grep -o '<image type="source" width="[0-9]*" height="[0-9]*">[^<]*' "$metainfo")
+[ -n "$shots" ] || fail "the metadata names no screenshot"
+while read -r _ _ width height url; do
+  width=${width//[^0-9]/} height=${height//[^0-9]/} name=${url##*/}
+  shot="$source/docs/screenshots/$name"
+  [ -f "$shot" ] || fail "no docs/screenshots/$name"
+  [ "$(png_size "$shot")" = "${width}x${height}" ] ||
+    fail "docs/screenshots/$name is $(png_size "$shot"), the metadata says ${width}x${height}"
+  [ $((width * 3)) = $((height * 4)) ] || fail "docs/screenshots/$name is not 4:3"
+  differing=$(compare -metric AE "$shot" "$work/screenshots/$name" null: 2>&1) || true
+  [ "$differing" = 0 ] || fail "docs/screenshots/$name is not what the program draws ($differing pixels differ)"
+done <<<"${shots//>/ }"
+echo "ok: installed into a prefix, desktop entry, metadata, screenshots and manual page valid"
 
 # --- 2. The Debian package ------------------------------------------------------
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
   fail "cpack: $(cat "$work/cpack.log")"
 deb=$(ls "$work"/package/mathgallery_*.deb)
+version=$(dpkg-deb -f "$deb" Version)
+[ "$(basename "$deb")" = "mathgallery_${version%-1}-1_$(dpkg --print-architecture).deb" ] ||
+  fail "the package is $(basename "$deb"), version $version: not revision 1"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for library in libsdl2-2.0-0 libpng16-16 libgif7; do
@@ -68,9 +105,11 @@ for path in ./usr/bin/mathgallery "./usr/share/applications/$id.desktop" \
   ./usr/share/man/man1/mathgallery.1.gz "./usr/share/icons/hicolor/48x48/apps/$id.png"; do
   grep -qF " $path" <<<"$listing" || fail "the package lacks $path"
 done
-lintian --fail-on error --suppress-tags binary-has-unneeded-section "$deb" 2>&1 |
-  grep -v "running with root privileges" || true
-lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports errors"
+tags=$(lintian --display-info "$deb" 2>&1 |
+  grep -v "running with root privileges" || true)
+[ -z "$tags" ] || echo "$tags"
+lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports errors or warnings"
+! grep -q "hardening-" <<<"$tags" || fail "the program is not hardened as Debian's programs are"
 dpkg-deb -x "$deb" "$work/unpacked"
 writes_snapshots "$work/unpacked/usr/bin/mathgallery" "$work/shots-packaged"
-echo "ok: $(basename "$deb") depends on the runtime libraries only; lintian finds no error"
+echo "ok: $(basename "$deb") depends on the runtime libraries only; lintian finds no warning"
