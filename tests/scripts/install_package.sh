@@ -11,6 +11,8 @@
 #      runtime libraries (SDL2, libpng, giflib), never development packages;
 #      lintian finds no warning and the program is hardened as Debian's own are;
 #      the program unpacked from it runs.
+#   3. A hardened configuration refuses dpkg-buildflags' values that would change
+#      the arithmetic (-ffast-math).
 # Usage: install_package.sh PROGRAM SOURCE_DIR   (PROGRAM in its build folder)
 set -euo pipefail
 program=$(realpath "$1")
@@ -113,3 +115,13 @@ lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports 
 dpkg-deb -x "$deb" "$work/unpacked"
 writes_snapshots "$work/unpacked/usr/bin/mathgallery" "$work/shots-packaged"
 echo "ok: $(basename "$deb") depends on the runtime libraries only; lintian finds no warning"
+
+# --- 3. Hardening never changes the arithmetic -----------------------------------
+# A packager's own flags reach dpkg-buildflags; one that would change how a number
+# is computed stops the configuration, naming it.
+if DEB_CXXFLAGS_APPEND=-ffast-math cmake -S "$source" -B "$work/fast-math" -DMATHGALLERY_HARDENING=ON \
+  -DBUILD_TESTING=OFF -DMATHGALLERY_BENCHMARKS=OFF >"$work/fast-math.log" 2>&1; then
+  fail "a hardened build took -ffast-math from dpkg-buildflags"
+fi
+grep -q "has -ffast-math" "$work/fast-math.log" || fail "the refusal of -ffast-math: $(cat "$work/fast-math.log")"
+echo "ok: a hardened build refuses dpkg-buildflags' -ffast-math"
