@@ -13,11 +13,11 @@ PLAY_PACKAGES=(build-essential cmake ninja-build pkg-config libpng-dev libcli11-
 # The tests and benchmarks besides: GoogleTest, Google Benchmark, zlib, a virtual X
 # server and tools to look at it, a terminal multiplexer, a memory checker, clang for
 # the fuzzer, MPFR as the reference of the trigonometric functions, and the
-# validators of the installed files and the Debian package (file is what CPack finds
-# the program's libraries with).
+# validators of the installed files and the Debian package (xmllint reads the
+# scalable icon; file is what CPack finds the program's libraries with).
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xauth xdotool x11-utils imagemagick tmux valgrind clang libclang-rt-14-dev giflib-tools
-  libmpfr-dev desktop-file-utils appstream lintian file man-db)
+  libmpfr-dev desktop-file-utils appstream lintian file man-db libxml2-utils)
 # The aarch64 cross build (the aarch64 preset): the cross compiler, qemu, and the
 # arm64 libpng, zlib and MPFR (for the tests) from Debian's multiarch archive (see
 # install_cross_aarch64).
