@@ -21,7 +21,7 @@ set(MATHGALLERY_DEBIAN_REVISION 1)
 set(MATHGALLERY_DEVELOPER_ID "org.mathgallery" CACHE STRING
     "The developers' reverse-DNS name in the AppStream metadata")
 set(MATHGALLERY_URL "https://mathgallery.org" CACHE STRING
-    "The project's home page (AppStream, the copyright file)")
+    "The project's home page (AppStream, the copyright file, the package, the manual page)")
 set(MATHGALLERY_SCREENSHOT_URL "${MATHGALLERY_URL}/docs/screenshots" CACHE STRING
     "Where the pictures of docs/screenshots/ are published, for the AppStream metadata")
 
