@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "frame/arith.h"
+#include "tests/support/fnv_hash.h"
 
 namespace mg {
 
@@ -168,22 +169,14 @@ inline X87Bits rawBits(Random& r) {
   return b;
 }
 
-// FNV-1a over the bits of results.
-class Hash {
+// The arithmetic's results hashed: an Ext as its significand, then its sign and exponent.
+class Hash : public test::Fnv1a {
  public:
-  void add(std::uint64_t v, int bytes = 8) {
-    for (int i = 0; i < bytes; ++i) {
-      h_ = (h_ ^ ((v >> (8 * i)) & 0xFF)) * 0x100000001B3u;
-    }
-  }
+  using Fnv1a::add;
   void add(Ext e) {
     add(e.bits().significand);
     add(e.bits().signAndExponent, 2);
   }
-  std::uint64_t value() const { return h_; }
-
- private:
-  std::uint64_t h_ = 0xCBF29CE484222325u;
 };
 
 }  // namespace testcases
