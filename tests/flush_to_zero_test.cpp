@@ -11,6 +11,7 @@
 
 #include "frame/number_text.h"
 #include "frame/numerics.h"
+#include "tests/support/show_rig.h"
 
 #if defined(__SSE2__)
 #include <xmmintrin.h>
@@ -77,6 +78,18 @@ TEST_F(FlushToZeroTest, ANegativeSubnormalStillReseeds) {
   // (6480192 x 16598013 + 12820163) mod 2^24 = 11533059.
   numerics.Rnd(std::bit_cast<Single>(0x00000001u));
   EXPECT_EQ(numerics.seed(), 11533059u);
+}
+
+// Corners 2^-149 and 2 x 2^-149 apart are a window one unit wide: its far edge is
+// column 319 and row 199.
+TEST_F(FlushToZeroTest, SubnormalWindowCornersStayApart) {
+  test::ShowRig rig({.mode = 7});
+  const Single one = std::bit_cast<Single>(0x00000001u), two = std::bit_cast<Single>(0x00000002u);
+  rig.screen.SetWorldWindow(two, one, one, two);
+  rig.screen.PlotPoint(two, one);
+  ASSERT_TRUE(rig.recorder.points.back().pixel.has_value());
+  EXPECT_EQ(rig.recorder.points.back().pixel->column, 319);
+  EXPECT_EQ(rig.recorder.points.back().pixel->row, 199);
 }
 
 }  // namespace
