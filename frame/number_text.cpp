@@ -153,9 +153,15 @@ std::string exponentText(char letter, int exponent) {
 }
 
 std::string formatNumber(Double value, int precision, char exponentLetter) {
-  std::string text = value < 0 ? "-" : " ";
-  const Double magnitude = value < 0 ? -value : value;
-  if (magnitude == 0) return text + "0";
+  // The sign and zero from the bit pattern, not from hardware comparisons, which
+  // flush-to-zero would make read a subnormal as zero.
+  const std::uint64_t bits = ext_detail::bitCast<std::uint64_t>(value);
+  const std::uint64_t magnitudeBits = bits & ~(std::uint64_t{1} << 63);
+  const bool negative = (bits >> 63) != 0 && magnitudeBits != 0 &&
+                        magnitudeBits <= 0x7FF0000000000000u;  // not zero, not a NaN
+  std::string text = negative ? "-" : " ";
+  if (magnitudeBits == 0) return text + "0";
+  const Double magnitude = ext_detail::bitCast<Double>(negative ? magnitudeBits : bits);
 
   const SixteenDigits sixteen = expandToSixteenDigits(magnitude);
   Digits d{std::string(sixteen.digits.begin(), sixteen.digits.end()), sixteen.exponent};
@@ -251,7 +257,9 @@ SixteenDigits expandToSixteenDigits(Double magnitude) {
   return result;
 }
 
-std::string NumberText(Single value) { return formatNumber(value, 7, 'E'); }
+// The Single widened in software: a hardware conversion flushes a subnormal to zero
+// under flush-to-zero.
+std::string NumberText(Single value) { return formatNumber(Ext(value).nearestDouble(), 7, 'E'); }
 std::string NumberText(Double value) { return formatNumber(value, 16, 'D'); }
 
 }  // namespace mg

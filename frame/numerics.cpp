@@ -36,11 +36,13 @@ Single Numerics::Rnd() {
 }
 
 Single Numerics::Rnd(Single a) {
-  if (a == 0) return current();
-  if (a < 0) {
-    const std::uint32_t bits = ext_detail::bitCast<std::uint32_t>(a);
-    seed_ = ((bits & 0xFFFFFFu) + (bits >> 24)) & 0xFFFFFFu;
-  }
+  // Read from the bit pattern, not compared in hardware: with flush-to-zero on, a
+  // subnormal argument would compare as zero.
+  const std::uint32_t bits = ext_detail::bitCast<std::uint32_t>(a);
+  const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
+  if (magnitude == 0) return current();
+  const bool negative = (bits >> 31) != 0 && magnitude <= 0x7F800000u;  // not a NaN
+  if (negative) seed_ = ((bits & 0xFFFFFFu) + (bits >> 24)) & 0xFFFFFFu;
   return Rnd();
 }
 

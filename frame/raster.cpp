@@ -7,10 +7,14 @@ namespace mg {
 
 WorldMapping WorldMapping::forWindow(Single x1, Single y1, Single x2, Single y2, int width,
                                      int height) {
-  const Single left = std::min(x1, x2);
-  const Single right = std::max(x1, x2);
-  const Single bottom = std::min(y1, y2);
-  const Single top = std::max(y1, y2);
+  // As std::min and std::max, but compared in the program's arithmetic, which
+  // flush-to-zero cannot change.
+  const auto lower = [](Single a, Single b) { return Ext(b) < Ext(a) ? b : a; };
+  const auto higher = [](Single a, Single b) { return Ext(a) < Ext(b) ? b : a; };
+  const Single left = lower(x1, x2);
+  const Single right = higher(x1, x2);
+  const Single bottom = lower(y1, y2);
+  const Single top = higher(y1, y2);
   // Each scale factor is stored as a Double; the products with it are extended.
   // From Single corners the quotients stay far inside the Double range.
   const Double scaleX = asDouble(Ext(width - 1) / (Ext(right) - left));

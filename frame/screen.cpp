@@ -91,7 +91,9 @@ void Screen::SetMode(int mode) {
 }
 
 void Screen::SetWorldWindow(Single x1, Single y1, Single x2, Single y2) {
-  if (x1 == x2 || y1 == y2) raiseFault(kIllegalFunctionCall);
+  // Compared in the program's arithmetic: flush-to-zero would make two different
+  // subnormal corners equal in hardware.
+  if (Ext(x1) == Ext(x2) || Ext(y1) == Ext(y2)) raiseFault(kIllegalFunctionCall);
   world_ = WorldMapping::forWindow(x1, y1, x2, y2, width_, height_);
   report([&](ShowObserver& o) { o.windowSet(x1, y1, x2, y2); });
 }

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "frame/arith.h"
+#include "tests/support/fnv_hash.h"
 
 namespace mg {
 
@@ -168,22 +169,54 @@ inline X87Bits rawBits(Random& r) {
   return b;
 }
 
-// FNV-1a over the bits of results.
-class Hash {
- public:
-  void add(std::uint64_t v, int bytes = 8) {
-    for (int i = 0; i < bytes; ++i) {
-      h_ = (h_ ^ ((v >> (8 * i)) & 0xFF)) * 0x100000001B3u;
+// The arguments whose sines, cosines and tangents are hashed (tests/ext_hash_test.cpp)
+// and checked against MPFR (tests/trig_test.cpp).
+inline constexpr std::uint64_t kTrigHashSeed = 300;
+inline constexpr int kTrigHashCases = 300'000;
+
+// An argument of the trigonometric functions: the show's angles (|x| below 16) most
+// often, then tiny ones, subnormals, large ones up to the top of the range, and ones
+// next to a multiple of pi/2, where the reduction cancels most of the argument.
+inline X87Bits trigArgumentBits(Random& r) {
+  const std::uint16_t sign = r.below(2) != 0 ? 0x8000 : 0;
+  const auto withExponent = [&](int low, int high) {
+    return X87Bits{static_cast<std::uint16_t>(sign | (16383 + r.between(low, high))),
+                   hardSignificand(r)};
+  };
+  switch (r.below(8)) {
+    case 0:
+    case 1:
+    case 2:
+      return withExponent(-3, 3);
+    case 3:
+      return withExponent(-80, -4);
+    case 4:  // a subnormal
+      return {sign, (r.next() | 1) >> r.between(1, 63)};
+    case 5:
+      return withExponent(4, 63);
+    case 6:
+      return withExponent(64, 16383);
+    default: {  // k pi/2 for a k of 1 to 40 bits, rounded, moved by a few units
+      constexpr X87Bits kHalfPi{16383, 0xC90FDAA22168C235u};  // pi/2 to 64 bits
+      const int bits = r.between(1, 40);
+      const std::uint64_t k = (r.next() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1));
+      X87Bits x = (Ext(k) * Ext::fromBits(kHalfPi)).bits();
+      x.significand += static_cast<std::uint64_t>(r.between(-3, 3));
+      x.significand |= ext_detail::kIntegerBit;
+      x.signAndExponent |= sign;
+      return x;
     }
   }
+}
+
+// The arithmetic's results hashed: an Ext as its significand, then its sign and exponent.
+class Hash : public test::Fnv1a {
+ public:
+  using Fnv1a::add;
   void add(Ext e) {
     add(e.bits().significand);
     add(e.bits().signAndExponent, 2);
   }
-  std::uint64_t value() const { return h_; }
-
- private:
-  std::uint64_t h_ = 0xCBF29CE484222325u;
 };
 
 }  // namespace testcases

@@ -1,11 +1,12 @@
 // The extended arithmetic against the x87 unit, which computes the same format in
 // hardware: every operation and conversion on ten million operands each, most of them
 // where rounding is hard, must give the same bits. Only where long double is the x87
-// format (x86 and x86-64); skipped elsewhere.
+// format (x86 and x86-64) and the unit keeps 64 bits; skipped elsewhere.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -21,23 +22,44 @@ using testcases::Random;
 constexpr int kCases = 10'000'000;
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
-constexpr bool kX87 = true;
+#define MATHGALLERY_X87_LONG_DOUBLE 1
 #else
-constexpr bool kX87 = false;
+#define MATHGALLERY_X87_LONG_DOUBLE 0
 #endif
+
+// Why the x87 unit cannot be the reference here, or null when it can: long double
+// must be its format, and its precision control (bits 8 and 9 of the control word)
+// must keep 64 bits, not the 53 or 24 that some systems start programs with.
+const char* whyNoX87() {
+#if MATHGALLERY_X87_LONG_DOUBLE
+  std::uint16_t control = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  if (((control >> 8) & 3) != 3) return "the x87 unit rounds to fewer than 64 bits here";
+  return nullptr;
+#else
+  return "long double is not the x87 format here";
+#endif
+}
 
 long double toLongDouble(X87Bits b) {
   long double v = 0;
-  static_assert(sizeof(long double) >= 10);
+#if MATHGALLERY_X87_LONG_DOUBLE
   std::memcpy(&v, &b.significand, 8);
   std::memcpy(reinterpret_cast<char*>(&v) + 8, &b.signAndExponent, 2);
+#else
+  (void)b;  // never called: every case is skipped
+#endif
   return v;
 }
 
 X87Bits bitsOf(long double v) {
   X87Bits b;
+#if MATHGALLERY_X87_LONG_DOUBLE
   std::memcpy(&b.significand, &v, 8);
   std::memcpy(&b.signAndExponent, reinterpret_cast<const char*>(&v) + 8, 2);
+#else
+  (void)v;
+#endif
   return b;
 }
 
@@ -65,7 +87,7 @@ class Mismatches {
 };
 
 #define SKIP_WITHOUT_X87() \
-  if (!kX87) GTEST_SKIP() << "long double is not the x87 format here"
+  if (const char* why = whyNoX87()) GTEST_SKIP() << why
 
 // A binary operation on operand pairs from the hard-case generator.
 template <class SoftOp, class HardOp>

@@ -102,5 +102,26 @@ TEST(ExtHashes, ResultsAreTheSameOnEveryPlatform) {
   }
 }
 
+// Sine, cosine and tangent of the same arguments, which tests/trig_test.cpp checks
+// result by result against MPFR where MPFR is installed: these hashes need no MPFR.
+TEST(ExtHashes, TrigonometryIsTheSameOnEveryPlatform) {
+  struct TrigHash {
+    const char* function;
+    Ext (*f)(Ext);
+    std::uint64_t expected;
+  };
+  for (const TrigHash& t :
+       {TrigHash{"Sin", Sin, 0x4363945BA21CBC03u}, TrigHash{"Cos", Cos, 0xF1C7C306E8D0D04Cu},
+        TrigHash{"Tan", Tan, 0x5F4BC126BE9119C2u}}) {
+    Random r(testcases::kTrigHashSeed);
+    Hash h;
+    for (int i = 0; i < testcases::kTrigHashCases; ++i)
+      h.add(t.f(Ext::fromBits(testcases::trigArgumentBits(r))));
+    char actual[32];
+    std::snprintf(actual, sizeof actual, "0x%016llX", static_cast<unsigned long long>(h.value()));
+    EXPECT_EQ(h.value(), t.expected) << t.function << ": " << actual;
+  }
+}
+
 }  // namespace
 }  // namespace mg

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/terminal/terminal_display_on.h"
+#include "frame/pause.h"
 
 namespace mg {
 namespace {
@@ -121,6 +122,77 @@ TEST_P(Pacing, PointByPointPresentsOncePerFrameAndKeepsTime) {
   for (nanoseconds sleep : window.sleeps) EXPECT_LT(sleep, 1ms);
   // Events are looked at about once a millisecond, so keys answer at once.
   EXPECT_GE(window.polls + int(window.eventWaits.size()), 20001 * 9 / 10);
+}
+
+// A display whose sleeps and waits for events end late, by a different amount each
+// time up to kMaxLate, and whose every third wait for events returns early with
+// nothing, as a real one may (to see a stop signal, say).
+class LateDisplay : public FakeDisplay {
+ public:
+  static constexpr nanoseconds kMaxLate = 100us;
+
+  void waitForEvents(nanoseconds timeout) override {
+    if (++waits_ % 3 == 0) {
+      eventWaits.push_back(timeout);
+      clock += timeout / 2;
+      return;
+    }
+    FakeDisplay::waitForEvents(timeout);
+    clock += lateness();
+  }
+  void sleep(nanoseconds timeout) override {
+    FakeDisplay::sleep(timeout);
+    clock += lateness();
+  }
+
+ private:
+  nanoseconds lateness() { return nanoseconds(++wakes_ * 7919 % kMaxLate.count()); }
+
+  long waits_ = 0;
+  long wakes_ = 0;
+};
+
+// The pacer waiting through the loop, as the window and the terminal do.
+class LoopDisplay : public Display {
+ public:
+  LoopDisplay(FramePacing& pacing, WaitPort& port) : pacing_(pacing), port_(port) {}
+  UserRequest waitUntil(TimePoint deadline) override {
+    deadlines.push_back(deadline);
+    return pacing_.waitUntil(deadline, port_);
+  }
+  void showFault(bool) override {}
+
+  std::vector<TimePoint> deadlines;
+
+ private:
+  FramePacing& pacing_;
+  WaitPort& port_;
+};
+
+// However late or early the display wakes, every pause's deadline follows from the
+// one before: an attractor's 20001 pauses of 1000 counts last 20001 ms and the
+// lateness of the last wake, not 20001 wakes' worth of lateness more.
+TEST_P(Pacing, PausesKeepTheirDeadlinesWhenTheDisplayWakesLateOrEarly) {
+  LateDisplay late;
+  late.presentCost = 300us;
+  FramePacing loop(frame);
+  LoopDisplay display(loop, late);
+  Observers observers;
+  Pacer pacer(1000ns, display, observers, [&] { return late.now(); });
+  const TimePoint start = late.clock + 20us;  // the first pause starts the count
+  std::vector<long long> expected;            // nanoseconds after the start
+  for (int i = 1; i <= 20001; ++i) {
+    late.clock += 20us;  // drawing the point
+    ++late.picture;
+    pacer.Pause(1000);
+    expected.push_back(i * 1'000'000LL);
+  }
+  std::vector<long long> asked;
+  for (const TimePoint deadline : display.deadlines) asked.push_back((deadline - start).count());
+  EXPECT_EQ(asked, expected);
+  const TimePoint last = start + 20001ms;
+  EXPECT_GE(late.clock, last);
+  EXPECT_LT(late.clock, last + LateDisplay::kMaxLate + late.presentCost);
 }
 
 TEST_P(Pacing, TinyPausesLookAtEventsAboutOnceAMillisecond) {

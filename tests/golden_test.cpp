@@ -1,15 +1,18 @@
 // The show's pinned outputs: the whole headless show at a few clocks must write the
 // committed trace and snapshots exactly. A failure names the first trace line, the
-// first snapshot pixel or the first text row that differs.
+// first snapshot pixel or the first text row that differs, and the demonstration
+// whose part it is.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "app/option_values.h"
 #include "tests/support/comparisons.h"
 #include "tests/support/files.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/show_parts.h"
 
 namespace mg {
 namespace {
@@ -39,20 +42,34 @@ class GoldenShowTest : public ::testing::TestWithParam<GoldenShow> {
   test::TempFolder work_{"golden"};
 };
 
+std::string demonstrationOf(const test::ShowParts& parts, int demo) {
+  return "demonstration " + std::to_string(demo) + ", " + parts.demos[demo - 1].name;
+}
+
 TEST_P(GoldenShowTest, TraceAndSnapshotsMatchThePinnedOutputs) {
   const fs::path golden = kGoldenDir / GetParam().folder;
   const test::ProgramRun run = runShow();
   ASSERT_EQ(run.status, 0) << run.err;
+  // The same show run here, to say whose part of the outputs a difference is in.
+  const test::ShowParts parts = test::showPartsAt(*parseClock(GetParam().clock));
 
   const std::string expectedTrace = test::readGzipFile(golden / "trace.txt.gz");
   ASSERT_FALSE(expectedTrace.empty()) << "no golden trace in " << golden;
-  EXPECT_TRUE(SameText(expectedTrace, readFile(work_ / "trace.txt"))) << "trace";
+  const std::string trace = readFile(work_ / "trace.txt");
+  if (const std::optional<int> line = test::firstDifferingLine(expectedTrace, trace)) {
+    ADD_FAILURE() << "trace, in " << demonstrationOf(parts, test::demoOfTraceLine(parts, *line))
+                  << ": " << SameText(expectedTrace, trace).message();
+  }
+  // What the clocks' table hashes is what the program writes.
+  EXPECT_TRUE(SameText(expectedTrace, parts.trace)) << "the show run in the tests' rig";
 
+  ASSERT_EQ(parts.snapshotDemo.size(), 13u);
   for (int n = 1; n <= 13; ++n) {
     char number[4];
     std::snprintf(number, sizeof number, "%02d", n);
     const std::string name = number;
-    SCOPED_TRACE("snapshot " + name);
+    SCOPED_TRACE("snapshot " + name + " (" + demonstrationOf(parts, parts.snapshotDemo[n - 1]) +
+                 ")");
     const fs::path shots = work_ / "shots";
     ASSERT_TRUE(fs::exists(shots / (name + ".png"))) << "missing snapshot";
     EXPECT_TRUE(test::SamePngFiles(golden / (name + ".png"), shots / (name + ".png")));

@@ -91,7 +91,25 @@ INSTANTIATE_TEST_SUITE_P(
         NumberTextCase{1e300, " 1D+300"}, NumberTextCase{-1.5e-300, "-1.5D-300"},
         NumberTextCase{1.401298464324817e-45f, " 1.401298E-45"},
         NumberTextCase{3.4028234663852886e38f, " 3.402823E+38"}, NumberTextCase{0.0001, " .0001"},
-        NumberTextCase{1.2345678e-10, " 1.2345678D-10"}),
+        NumberTextCase{1.2345678e-10, " 1.2345678D-10"},
+        // The fixed and E forms' boundaries: |e| up to P and e + n up to P are fixed.
+        NumberTextCase{1.2e-07f, " 1.2E-07"}, NumberTextCase{1.2345e-07f, " 1.2345E-07"},
+        NumberTextCase{9999999.0f, " 9999999"}, NumberTextCase{16777215.0f, " 1.677722E+07"},
+        NumberTextCase{1e-16, " .0000000000000001"}, NumberTextCase{1e-17, " 1D-17"},
+        NumberTextCase{1.5e-16, " 1.5D-16"}, NumberTextCase{1e-06, " .000001"},
+        NumberTextCase{12345678901234567.0, " 1.234567890123457D+16"},
+        // A carry out of the cut that moves the exponent, in the E form.
+        NumberTextCase{1e-09f, " 1E-09"}, NumberTextCase{1e+11f, " 1E+11"},
+        NumberTextCase{99999995.0f, " 9.999999E+07"},
+        // Exponents of two and three digits, either sign, and the ends of Double.
+        NumberTextCase{1e10f, " 1E+10"}, NumberTextCase{-1e-38f, "-9.999999E-39"},
+        NumberTextCase{1e-100, " 1D-100"},
+        NumberTextCase{1.7976931348623157e308, " 1.797693134862316D+308"},
+        NumberTextCase{2.2250738585072014e-308, " 2.225073858507201D-308"},
+        NumberTextCase{4.9406564584124654e-324, " 4.940656458412465D-324"},
+        // A cut at a first dropped digit below 5, and the Double that shows all of it.
+        NumberTextCase{1234567.4f, " 1234567"}, NumberTextCase{9.9999995, " 9.999999499999999"},
+        NumberTextCase{999999.95f, " 999999.9"}, NumberTextCase{-0.001f, "-.001"}),
     caseName);
 
 TEST(Rnd, FirstValuesFromTheInitialSeed) {
@@ -109,25 +127,66 @@ TEST(Rnd, ZeroReturnsTheCurrentValueWithoutAdvancing) {
   EXPECT_EQ(numerics.seed(), seed);
 }
 
+// Worked by hand: the seed is the low 24 bits plus the top 8 bits, mod 2^24, then one
+// advance, (seed x 16598013 + 12820163) mod 2^24. Every byte of the patterns is
+// nonzero and they overlap, so a sum tells itself from an xor or an or, and a shift by
+// 24 from one by 8 or 16.
 TEST(Rnd, NegativeArgumentReseedsFromItsBitPattern) {
+  struct Case {
+    std::uint32_t bits;
+    std::uint32_t advanced;  // the seed after the reseed and one advance
+  };
+  for (const Case c : {
+           // -20.337776: 0xA2B3C4 + 0xC1 = 0xA2B485 = 10663045;
+           // 10663045 x 16598013 + 12820163 = 176986717547948, mod 2^24 = 4183348.
+           Case{0xC1A2B3C4u, 4183348},
+           // 0xE6F7A8 + 0xD5 = 0xE6F87D = 15136893, advanced 10021196.
+           Case{0xD5E6F7A8u, 10021196},
+           // -1.9999981: 0xFFFFF0 + 0xBF = 0x10000AF, mod 2^24 0xAF = 175, advanced 15014070.
+           Case{0xBFFFFFF0u, 15014070},
+           // The negative subnormal nearest zero: 0x000001 + 0x80 = 129, advanced 6480192.
+           Case{0x80000001u, 6480192},
+       }) {
+    Numerics numerics;
+    const Single value = numerics.Rnd(std::bit_cast<Single>(c.bits));
+    EXPECT_EQ(numerics.seed(), c.advanced) << std::hex << c.bits;
+    EXPECT_EQ(value, static_cast<Single>(c.advanced) / 16777216.0f) << std::hex << c.bits;
+  }
+  // The same argument again gives the same value: the reseed does not depend on the
+  // seed before it.
   Numerics numerics;
-  const Single a = -1.5f;
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(a);
-  const std::uint32_t expected = ((bits & 0xFFFFFF) + (bits >> 24)) & 0xFFFFFF;
-  Numerics reference;
-  reference.setSeed(expected);
-  EXPECT_EQ(numerics.Rnd(a), reference.Rnd());
-  EXPECT_EQ(numerics.Rnd(a), reference.Rnd(-1.5f));  // the same argument, the same value
+  numerics.Rnd(1);
+  EXPECT_EQ(numerics.Rnd(std::bit_cast<Single>(0xC1A2B3C4u)), 4183348 / 16777216.0f);
 }
 
-TEST(Randomize, ReplacesBits8To23AndKeepsTheLowByte) {
+TEST(Rnd, NegativeZeroIsZero) {
   Numerics numerics;
-  numerics.setSeed(0xABCD63);
-  const Double d = 3.75;
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
-  const std::uint32_t mixed = ((bits >> 48) ^ (bits >> 32)) & 0xFFFF;
-  numerics.Randomize(d);
-  EXPECT_EQ(numerics.seed(), (mixed << 8) | 0x63);
+  EXPECT_EQ(numerics.Rnd(-0.0f), static_cast<Single>(Numerics::kInitialSeed) / 16777216.0f);
+  EXPECT_EQ(numerics.seed(), Numerics::kInitialSeed);
+}
+
+// Worked by hand from the patterns: bits 48-63 XOR bits 32-47 become bits 8-23, and
+// the low byte stays. The two halves overlap, so xor, or and a sum all differ.
+TEST(Randomize, ReplacesBits8To23AndKeepsTheLowByte) {
+  struct Case {
+    Double d;
+    std::uint32_t seedBefore;
+    std::uint32_t seedAfter;
+  };
+  for (const Case c : {
+           // 1234.5678 is 0x40934A456D5CFAAD: 0x4093 ^ 0x4A45 = 0x0AD6 (or 0x4AD7,
+           // sum 0x8AD8).
+           Case{1234.5678, 0xABCD63, 0x0AD663},
+           // -98765.4321 is 0xC0F81CD6E9E1B08A: 0xC0F8 ^ 0x1CD6 = 0xDC2E.
+           Case{-98765.4321, 0x1234F1, 0xDC2EF1},
+           // 3.75 is 0x400E000000000000: bits 32-47 are zero.
+           Case{3.75, 0xFFFFFF, 0x400EFF},
+       }) {
+    Numerics numerics;
+    numerics.setSeed(c.seedBefore);
+    numerics.Randomize(c.d);
+    EXPECT_EQ(numerics.seed(), c.seedAfter) << c.d;
+  }
 }
 
 TEST(Timer, IsTheNearestSingleToTheClockReading) {
@@ -150,20 +209,72 @@ TEST(Power, EdgesAndFaults) {
   EXPECT_EQ(Power(100, 0.5), 10);
   EXPECT_EQ(Power(5, 8), 390625);
   EXPECT_THAT([] { Power(0, -1); }, FaultsWith("Illegal function call"));
+  EXPECT_THAT([] { Power(0, -0.5); }, FaultsWith("Illegal function call"));
   EXPECT_THAT([] { Power(-2, 0.5); }, FaultsWith("Illegal function call"));
   EXPECT_THAT([] { Power(10, 100000); }, FaultsWith("Overflow"));
 }
 
+// A negative base takes its sign from the exponent's parity, also for exponents
+// beyond every integer type (2^64 is even, 2^63 + 1 odd) and for negative ones.
+TEST(Power, NegativeBasesTakeTheSignOfTheExponentsParity) {
+  const Ext twoTo63 = Ext::fromBits({16383 + 63, std::uint64_t{1} << 63});
+  const Ext twoTo64 = Ext::fromBits({16383 + 64, std::uint64_t{1} << 63});
+  struct Case {
+    Ext base, exponent, expected;
+  };
+  for (const Case& c :
+       {Case{-3, 4, 81}, Case{-3, 5, -243}, Case{-2, -3, -0.125}, Case{-0.5, -3, -8},
+        Case{-0.5, -4, 16}, Case{-1, twoTo64, 1}, Case{-1, twoTo63 + 1, -1}, Case{-1, twoTo63, 1},
+        Case{-1, 1e30, 1}, Case{-1, -7, -1}}) {
+    EXPECT_EQ(Power(c.base, c.exponent).bits(), c.expected.bits())
+        << asDouble(c.base) << " ^ " << asDouble(c.exponent);
+  }
+  EXPECT_THAT([] { Power(-1, 0.5); }, FaultsWith("Illegal function call"));
+  EXPECT_THAT(
+      [] {
+        Power(-1, Ext(1) + Ext::fromBits({16383 - 63, std::uint64_t{1} << 63}));
+      },
+      FaultsWith("Illegal function call"));  // 1 + 2^-63 is not whole
+}
+
+// The range's ends: 2^16383 is the largest power of two, 2^16384 overflows; below
+// the smallest subnormal 2^-16445 the result goes to zero, keeping its sign, and an
+// underflow is no fault.
+TEST(Power, OverflowFaultsAndUnderflowGoesToZero) {
+  constexpr std::uint64_t kOne = std::uint64_t{1} << 63;
+  EXPECT_EQ(Power(2, 16383).bits(), Ext::fromBits({0x7FFE, kOne}).bits());
+  EXPECT_EQ(Power(-2, 16383).bits(), Ext::fromBits({0xFFFE, kOne}).bits());
+  EXPECT_THAT([] { Power(2, 16384); }, FaultsWith("Overflow"));
+  EXPECT_THAT([] { Power(-2, 16385); }, FaultsWith("Overflow"));
+  EXPECT_THAT([] { Power(-10, 5001); }, FaultsWith("Overflow"));
+  EXPECT_EQ(Power(2, -16445).bits(), Ext::fromBits({0, 1}).bits());
+  EXPECT_EQ(Power(-2, -16445).bits(), Ext::fromBits({0x8000, 1}).bits());
+  EXPECT_EQ(Power(2, -16444).bits(), Ext::fromBits({0, 2}).bits());
+  EXPECT_EQ(Power(2, -16447).bits(), Ext(0).bits());
+  EXPECT_EQ(Power(-2, -16447).bits(), (-Ext(0)).bits());  // odd: the zero keeps the sign
+  EXPECT_EQ(Power(3, -10400).bits(), Ext(0).bits());
+}
+
+// Ties go to the even neighbour, at zero and at the ends of the 16-bit range, where a
+// tie that rounds outside it overflows; a value just below a half rounds down (one
+// that adds 0.5 and truncates in extended precision would round it up).
 TEST(RoundToInteger, TiesToEvenWithinSixteenBits) {
-  EXPECT_EQ(RoundToInteger(2.5), 2);
-  EXPECT_EQ(RoundToInteger(3.5), 4);
-  EXPECT_EQ(RoundToInteger(-2.5), -2);
-  EXPECT_EQ(RoundToInteger(7.055475), 7);
-  EXPECT_EQ(RoundToInteger(32767.4), 32767);
-  EXPECT_EQ(RoundToInteger(-32768.5), -32768);
-  EXPECT_THAT([] { RoundToInteger(32767.5); }, FaultsWith("Overflow"));
-  EXPECT_THAT([] { RoundToInteger(-32769); }, FaultsWith("Overflow"));
-  EXPECT_THAT([] { RoundToInteger(1e30); }, FaultsWith("Overflow"));
+  const Ext belowHalf = Ext::fromBits({16382 - 1, ~std::uint64_t{0}});  // 0.5 - 2^-65
+  struct Case {
+    Ext value;
+    int expected;
+  };
+  for (const Case& c :
+       {Case{2.5, 2}, Case{3.5, 4}, Case{-2.5, -2}, Case{0.5, 0}, Case{1.5, 2}, Case{-0.5, 0},
+        Case{-1.5, -2}, Case{-3.5, -4}, Case{4.5, 4}, Case{belowHalf, 0}, Case{-belowHalf, 0},
+        Case{7.055475, 7}, Case{32767.4, 32767}, Case{32766.5, 32766}, Case{-32767.5, -32768},
+        Case{-32768.5, -32768}, Case{-32768.49, -32768}}) {
+    EXPECT_EQ(RoundToInteger(c.value), c.expected) << asDouble(c.value);
+  }
+  for (const Ext tooLarge : {Ext(32767.5), Ext(-32768.51), Ext(-32769), Ext(-32769.5), Ext(65535.5),
+                             Ext(1e30), Ext(-1e30)}) {
+    EXPECT_THAT([&] { RoundToInteger(tooLarge); }, FaultsWith("Overflow")) << asDouble(tooLarge);
+  }
 }
 
 }  // namespace

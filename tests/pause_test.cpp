@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -22,12 +24,15 @@ constexpr TimePoint kStart = TimePoint{} + 1h;
 constexpr TimePoint kFrozen = TimePoint::max();
 
 // A display whose clock moves only while it waits: to the deadline, or to the
-// moment of the next scripted request when that comes first.
+// moment of the next scripted request when that comes first. `wakeError`, when set,
+// makes wait number n (from 0) end that much after its deadline, or before it when
+// negative (a wake with nothing to report, as a display may have).
 class ScriptedDisplay : public Display {
  public:
   TimePoint clock = kStart;
   std::multimap<TimePoint, UserRequest> script;
   std::vector<TimePoint> deadlines;  // every wait asked for, in order
+  std::function<nanoseconds(std::size_t)> wakeError;
   struct StatusAt {
     TimePoint when;
     ShowStatus status;
@@ -43,7 +48,7 @@ class ScriptedDisplay : public Display {
       return request;
     }
     if (deadline == kFrozen) throw std::logic_error("frozen, and nobody will ever press P");
-    clock = std::max(clock, deadline);
+    clock = std::max(clock, deadline + (wakeError ? wakeError(deadlines.size() - 1) : 0ns));
     return UserRequest::None;
   }
   void showStatus(const ShowStatus& status) override { statuses.push_back({clock, status}); }
@@ -72,6 +77,34 @@ TEST_F(PacerTest, DeadlinesCarryOverFromPauseToPause) {
   p.Pause(1000);
   EXPECT_EQ(display.deadlines, (std::vector<TimePoint>{kStart + 20us, kStart + 20us + 10s,
                                                        kStart + 20us + 10s + 1ms}));
+}
+
+// Woken late by a different amount each time (up to a tenth of a millisecond, a
+// tenth of the usual pause) and early at every third wait: each deadline still
+// follows from the one before, never from the moment the display woke, so the show
+// lasts its counts times the count length, not that plus every wake's lateness.
+TEST_F(PacerTest, DeadlinesCarryOverWhenTheDisplayWakesLateOrEarly) {
+  display.wakeError = [](std::size_t wait) -> nanoseconds {
+    if (wait % 3 == 2) return -50us;
+    return nanoseconds(wait * 7919 % 100000);
+  };
+  Pacer p = pacer(1000ns);
+  std::vector<TimePoint> expected;
+  TimePoint deadline = kStart;
+  for (int round = 0; round < 100; ++round) {
+    for (const long count : {1000L, 20L, 1000L, 300L, 5000L, 1000L, 20L, 1000L}) {
+      p.Pause(count);
+      deadline += count * 1000ns;
+      expected.push_back(deadline);
+    }
+  }
+  // An early wake asks for the same deadline again.
+  std::vector<TimePoint> asked = display.deadlines;
+  asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+  EXPECT_EQ(asked, expected);
+  EXPECT_GT(display.deadlines.size(), expected.size());  // there were early wakes
+  EXPECT_GE(display.clock, deadline);
+  EXPECT_LT(display.clock, deadline + 100us);  // only the last wake's lateness
 }
 
 TEST_F(PacerTest, ZeroCountLengthNeverWaitsButStillCountsAndLooksAtTheKeys) {

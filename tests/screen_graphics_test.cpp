@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -34,14 +35,16 @@ TEST(Screen, ExtendedPrecisionDecidesTheRoundingOfHalves) {
   ASSERT_TRUE(rig.recorder.points.back().pixel.has_value());
   EXPECT_EQ(rig.recorder.points.back().pixel->row, 100);
 
-  // Rounded to double, both products fall exactly on the half, where only the tie
-  // rule decides (and 159.5 goes to 160).
+  // Rounded to Double, both products fall exactly on the half, where only the tie
+  // rule decides (and 159.5 goes to 160). The products are exact in extended
+  // precision, so rounding them to Double rounds once, as a Double product would;
+  // a hardware product could stay at extended precision (x87) and miss the half.
   const Double sx = asDouble(Ext(319) / Ext(40));
   const Double sy = asDouble(Ext(199) / Ext(30));
-  const volatile Double twenty = 20, fifteen = 15;
-  EXPECT_EQ(twenty * sx, 159.5);
-  EXPECT_EQ(fifteen * sy, 99.5);
-  EXPECT_EQ(std::nearbyint(twenty * sx), 160.0);
+  const Double x = asDouble(Ext(20) * sx), y = asDouble(Ext(15) * sy);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(159.5));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(y), std::bit_cast<std::uint64_t>(99.5));
+  EXPECT_EQ(roundToIntegral(Ext(x)).bits(), Ext(160).bits());
 }
 
 TEST(Screen, WindowCornersAreReorderedAndReportedAsGiven) {

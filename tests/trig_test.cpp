@@ -30,6 +30,7 @@
 #include "frame/arith.h"
 #include "frame/numerics.h"
 #include "frame/trig_tables.h"
+#include "tests/ext_cases.h"
 
 namespace mg {
 namespace {
@@ -857,6 +858,18 @@ TEST(TrigRandom, ASampleOfEveryKindOfArgument) {
     run.count = std::max(run.count / 200, 100);
     checkRandom(run, seed++);
   }
+}
+
+// The arguments whose results tests/ext_hash_test.cpp hashes on every platform, each
+// result against MPFR: the committed hashes are of results that agree with it.
+TEST(TrigRandom, EveryHashedArgumentAgreesWithMpfr) {
+  AgreementCount agreement;
+  testcases::Random r(testcases::kTrigHashSeed);
+  for (int i = 0; i < testcases::kTrigHashCases; ++i) {
+    const X87Bits x = testcases::trigArgumentBits(r);
+    for (Function f : kFunctions) agreement.check(f, x);
+  }
+  EXPECT_TRUE(agreement.allAgree());
 }
 
 TEST(TrigSlow, MillionsOfRandomArguments) {

@@ -86,15 +86,21 @@ int litPixels(const Screen& screen) {
                                         [](std::uint8_t p) { return p != 0; }));
 }
 
-::testing::AssertionResult SameText(std::string_view expected, std::string_view actual) {
+std::optional<int> firstDifferingLine(std::string_view expected, std::string_view actual) {
   const std::vector<std::string_view> e = linesOf(expected), a = linesOf(actual);
   for (std::size_t i = 0; i < std::max(e.size(), a.size()); ++i) {
-    const std::string_view want = i < e.size() ? e[i] : "(end)";
-    const std::string_view got = i < a.size() ? a[i] : "(end)";
-    if (i >= e.size() || i >= a.size() || want != got) {
-      return ::testing::AssertionFailure()
-             << "line " << i + 1 << ": expected [" << want << "], got [" << got << "]";
-    }
+    if (i >= e.size() || i >= a.size() || e[i] != a[i]) return static_cast<int>(i + 1);
+  }
+  return std::nullopt;
+}
+
+::testing::AssertionResult SameText(std::string_view expected, std::string_view actual) {
+  if (const std::optional<int> line = firstDifferingLine(expected, actual)) {
+    const std::vector<std::string_view> e = linesOf(expected), a = linesOf(actual);
+    const std::size_t i = static_cast<std::size_t>(*line - 1);
+    return ::testing::AssertionFailure()
+           << "line " << *line << ": expected [" << (i < e.size() ? e[i] : "(end)") << "], got ["
+           << (i < a.size() ? a[i] : "(end)") << "]";
   }
   if (expected != actual) {
     return ::testing::AssertionFailure() << "the texts differ in their last line's ending";

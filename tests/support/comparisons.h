@@ -41,6 +41,9 @@ struct ScreenPicture {
 // The number of pixels that are not black (colour 0).
 int litPixels(const Screen& screen);
 
+// The first line (from 1) where two texts differ, one of them ending first counting
+// as a difference; nothing when every line is the same.
+std::optional<int> firstDifferingLine(std::string_view expected, std::string_view actual);
 ::testing::AssertionResult SameText(std::string_view expected, std::string_view actual);
 ::testing::AssertionResult SameBytes(std::string_view expected, std::string_view actual);
 
