@@ -6,6 +6,10 @@
 #               status 77 (a skip) naming the missing tools and Debian's packages
 #   within N CMD...
 #               polls CMD every tenth of a second for up to N seconds
+#   running PID whether process PID (a child of the script) still runs
+#   how_it_went PID ERRFILE
+#               for a failure: whether program PID still runs or how it ended, and
+#               what it wrote on standard error (ERRFILE)
 #   start_xvfb WxHxD
 #               a virtual X server of the test's own, as DISPLAY
 
@@ -46,6 +50,25 @@ within() {
     sleep 0.1
   done
   return 1
+}
+
+running() { kill -0 "$1" 2>/dev/null; }
+
+how_it_went() {
+  local pid="$1" err="$2" state status
+  if running "$pid"; then
+    state="the program is still running"
+  else
+    wait "$pid" 2>/dev/null
+    status=$?
+    # A child that was already waited for has no status left to tell (127).
+    [ "$status" = 127 ] && state="the program has ended" || state="the program ended with status $status"
+  fi
+  if [ -s "$err" ]; then
+    echo "$state; its standard error: $(cat "$err")"
+  else
+    echo "$state; it wrote nothing on standard error"
+  fi
 }
 
 # The server names its display on descriptor 3 once it is ready. Two servers started
