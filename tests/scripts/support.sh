@@ -12,6 +12,8 @@
 #               what it wrote on standard error (ERRFILE)
 #   start_xvfb WxHxD
 #               a virtual X server of the test's own, as DISPLAY
+#   x_server_state
+#               for a failure: whether that server still runs, and what it printed
 
 work=$(mktemp -d)
 exit_steps=()
@@ -80,4 +82,10 @@ start_xvfb() {
   within 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
   unset WAYLAND_DISPLAY
+}
+
+x_server_state() {
+  local state="the X server on $DISPLAY is running"
+  running "$xvfb_pid" || state="the X server on $DISPLAY has ended"
+  echo "$state; its messages: $(cat "$work/xvfb.log"); X servers here: $(pgrep -a Xvfb | tr '\n' ';')"
 }

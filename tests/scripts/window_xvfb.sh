@@ -54,7 +54,7 @@ window_shown() {
 wait_for_window() {
   within 120 eval 'window_shown || ! running "$show_pid"'
   [ -n "$shown_window" ] && window=$shown_window && return 0
-  fail "no window for $1: $(how_it_went "$show_pid" "$show_err")"
+  fail "no window for $1: $(how_it_went "$show_pid" "$show_err"); $(x_server_state)"
 }
 # Whether window $window has the title $1; sets title.
 titled() {
