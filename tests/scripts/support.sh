@@ -73,15 +73,28 @@ how_it_went() {
   fi
 }
 
-# The server names its display on descriptor 3 once it is ready. Two servers started
-# at once may fight over a display: the tests that start one hold a CTest lock.
+# The server names its display on descriptor 3 once it is ready. Its display number
+# is picked at random far above the low ones, which a server looking for a free display
+# takes first: an X server that is ending removes its display's socket, even when
+# another server has just started on that number (two at once in one CTest run are
+# avoided with a lock, but other runs on the machine have servers of their own). A
+# number in use makes the server end at once: another one is tried.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
+  local attempt
   at_exit 'kill "$xvfb_pid" 2>/dev/null'
-  within 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$work/display")"
-  unset WAYLAND_DISPLAY
+  for attempt in 1 2 3 4 5 6 7 8; do
+    Xvfb ":$((1000 + RANDOM % 30000))" -displayfd 3 -screen 0 "$1" -nolisten tcp \
+      3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    within 60 eval 'test -s "$work/display" || ! running "$xvfb_pid"'
+    if [ -s "$work/display" ]; then
+      export DISPLAY=":$(head -n1 "$work/display")"
+      unset WAYLAND_DISPLAY
+      return 0
+    fi
+    running "$xvfb_pid" && fail "Xvfb did not start within 60 s: $(cat "$work/xvfb.log")"
+  done
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 x_server_state() {
