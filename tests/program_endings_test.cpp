@@ -60,7 +60,7 @@ TEST_F(ProgramTest, AFaultStopsTheShowWithItsMessageAndStatusOne) {
   });
   ASSERT_GE(child, 0);
   const std::optional<int> status = test::waitForExit(child, 30s);
-  ASSERT_TRUE(status) << "the program did not end after its fault";
+  ASSERT_TRUE(status) << "the program did not end after its fault: " << readFile(err);
   EXPECT_EQ(*status, 1);
   EXPECT_EQ(readFile(err), "mathgallery: Division by zero in DividingDemo\n");
   const std::vector<std::string> t = splitLines(readFile(trace));
@@ -91,7 +91,7 @@ TEST_F(ProgramTest, StopSignalsEndTheShowWithTheConventionalStatus) {
           return true;
       return false;
     };
-    eventually(traceStarted, 30s);
+    ASSERT_TRUE(eventually(traceStarted)) << "no trace began: " << test::howItWent(child);
     std::this_thread::sleep_for(200ms);
     kill(child, signal);
     const int raw = waitForEnd(child);
@@ -117,9 +117,10 @@ TEST_F(ProgramTest, EveryEndingSignalCompletesTheOutputsWithTheConventionalStatu
                       gif.string(), "--snapshots", (run / "shots").string()},
                      quietly(err));
     // Into the show: the trace's first block is written.
-    ASSERT_TRUE(eventually([&] { return anyPartFileWithBytes(run); }));
+    ASSERT_TRUE(eventually([&] { return anyPartFileWithBytes(run); }))
+        << "the show did not begin: " << test::howItWent(child, err);
     kill(child, signal);
-    const int raw = waitForEnd(child);
+    const int raw = waitForEnd(child, err);
     ASSERT_TRUE(WIFEXITED(raw)) << "ended by the signal instead of stopping";
     EXPECT_EQ(WEXITSTATUS(raw), 128 + signal);
     EXPECT_EQ(readFile(err), "");
@@ -150,7 +151,7 @@ TEST_F(ProgramTest, ABrokenPipeStopsTheTraceSaysSoOnceAndCompletesTheRest) {
        got < head.size() && (n = ::read(pipeEnds[0], &head[got], head.size() - got)) > 0;)
     got += static_cast<std::size_t>(n);
   ::close(pipeEnds[0]);
-  const int raw = waitForEnd(child);
+  const int raw = waitForEnd(child, err);
   ASSERT_TRUE(WIFEXITED(raw)) << "ended by SIGPIPE instead of stopping";
   EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGPIPE);
   EXPECT_EQ(readFile(err), "mathgallery: --trace: cannot write standard output: Broken pipe\n");
@@ -167,13 +168,14 @@ TEST_F(ProgramTest, ASignalIgnoredAtTheStartStaysIgnored) {
                      quiet();
                      std::signal(SIGINT, SIG_IGN);  // as for a script's background job
                    });
-  ASSERT_TRUE(eventually([&] { return !partFiles(dir_.path()).empty(); }));
+  ASSERT_TRUE(eventually([&] { return !partFiles(dir_.path()).empty(); }))
+      << "the show did not begin: " << test::howItWent(child, dir_ / "stderr");
   kill(child, SIGINT);
   std::this_thread::sleep_for(500ms);
   int raw = 0;
   EXPECT_EQ(waitpid(child, &raw, WNOHANG), 0) << "Ctrl+C ended a program that ignores it";
   kill(child, SIGTERM);
-  raw = waitForEnd(child);
+  raw = waitForEnd(child, dir_ / "stderr");
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGTERM);
   EXPECT_TRUE(completeGif(gif));
@@ -198,10 +200,11 @@ TEST_F(ProgramTest, AStoppedRunLeavesItsOwnOutputsOnly) {
   const pid_t child = startProgram(
       {"--headless", "--count-ns", "200", "--trace", trace.string(), "--snapshots", shots.string()},
       quietly(dir_ / "stderr"));
-  ASSERT_TRUE(eventually([&] { return secondRuns(shots / "02.txt"); }, 120s));
+  ASSERT_TRUE(eventually([&] { return secondRuns(shots / "02.txt"); }, 120s))
+      << "no second snapshot: " << test::howItWent(child, dir_ / "stderr");
   EXPECT_EQ(lastLine(readFile(trace)), "end") << "the complete trace stays until the end";
   kill(child, SIGINT);
-  const int raw = waitForEnd(child);
+  const int raw = waitForEnd(child, dir_ / "stderr");
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 130);
 
@@ -231,7 +234,7 @@ TEST_F(ProgramTest, AStopInTheFirstMomentsLeavesNoTemporaryFile) {
                      quietly(run / "stderr"));
     std::this_thread::sleep_for(std::chrono::microseconds(40 * (attempt % 100)));
     kill(child, SIGINT);
-    const int raw = waitForEnd(child);
+    const int raw = waitForEnd(child, run / "stderr");
     // Before its handlers are in place the signal ends the program: it has made
     // nothing yet.
     EXPECT_TRUE((WIFEXITED(raw) && WEXITSTATUS(raw) == 130) ||
@@ -257,7 +260,7 @@ TEST_F(ProgramTest, AStopWhileTheOutputsAreOpenedLeavesNoTemporaryFile) {
   if (!eventually([&] { return readFile(wchan) == "wait_for_partner"; }, 10s))
     std::this_thread::sleep_for(500ms);  // where the kernel does not say
   kill(child, SIGINT);
-  const int raw = waitForEnd(child);
+  const int raw = waitForEnd(child, dir_ / "stderr");
   ASSERT_TRUE(WIFEXITED(raw)) << "ended by the signal";
   EXPECT_EQ(WEXITSTATUS(raw), 130);
   EXPECT_EQ(partFiles(dir_.path()), std::vector<std::string>{});

@@ -167,7 +167,7 @@ TEST_F(ProgramTest, AFullFileSystemLeavesTheEarlierOutputAsItWas) {
                                        const rlimit limit{64 * 1024, 64 * 1024};
                                        setrlimit(RLIMIT_FSIZE, &limit);
                                      });
-    const int raw = waitForEnd(child);
+    const int raw = waitForEnd(child, err);
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 2);
     const std::string message = readFile(err);
@@ -247,7 +247,7 @@ TEST_F(ProgramTest, LinksPlantedForPredictableNamesAreNeverFollowed) {
     victims.push_back(victim);
   }
   ::close(go[1]);
-  const int raw = waitForEnd(child);
+  const int raw = waitForEnd(child, dir_ / "stderr");
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << readFile(dir_ / "stderr");
   for (const fs::path& victim : victims) EXPECT_EQ(readFile(victim), "precious\n") << victim;
 }

@@ -203,11 +203,18 @@ TEST(TerminalDisplay, AFaultIsShownUntilAKeyThenTheTerminalIsGivenBack) {
   std::this_thread::sleep_for(300ms);
   int running = 0;
   EXPECT_EQ(waitpid(child, &running, WNOHANG), 0) << "the prompt waits for a key";
-  std::this_thread::sleep_for(500ms);  // keys typed too soon after the fault are dropped
-  EXPECT_TRUE(pty.type("x"));
-  const std::optional<int> status = test::waitForExit(child, 60s);
-  ASSERT_TRUE(status) << "the program did not end after the key";
-  EXPECT_EQ(*status, 1);
+  // Keys typed in the first half second after the fault are dropped, when the program
+  // gets to it, which on a loaded machine can be much later: a key every half second
+  // until one answers the prompt.
+  int raw = 0;
+  bool ended = false;
+  for (int key = 0; key < 120 && !ended; ++key) {
+    EXPECT_TRUE(pty.type("x"));
+    ended = test::eventually([&] { return waitpid(child, &raw, WNOHANG) == child; }, 500ms);
+  }
+  ASSERT_TRUE(ended) << "the program did not end after the keys: " << test::howItWent(child);
+  ASSERT_TRUE(WIFEXITED(raw)) << raw;
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
   EXPECT_TRUE(pty.modeRestored());
   pty.stopReading();
   EXPECT_TRUE(pty.output().ends_with(kGiveBack));

@@ -62,8 +62,10 @@ TEST(TerminalProgram, AStalledTerminalStillLetsTheStopSignalsThrough) {
     const pid_t child = startChild([&] { return runShowOn(pty, "C.UTF-8"); });
     ASSERT_GE(child, 0);
     int queued = 0;
-    ASSERT_TRUE(
-        eventually([&] { return ioctl(pty.master(), FIONREAD, &queued) == 0 && queued > 0; }));
+    ASSERT_TRUE(eventually([&] {
+      return ioctl(pty.master(), FIONREAD, &queued) == 0 && queued > 0;
+    })) << "nothing written: "
+        << test::howItWent(child);
     std::this_thread::sleep_for(500ms);  // the picture fills what the terminal holds
     kill(child, signal);
     const int status = waitForEnd(child);
@@ -92,7 +94,8 @@ TEST(TerminalProgram, EveryFatalSignalGivesTheTerminalBack) {
     });
     ASSERT_GE(child, 0);
     pty.startReading();
-    ASSERT_TRUE(eventually([&] { return pty.output().size() > 2000; })) << "nothing drawn";
+    ASSERT_TRUE(eventually([&] { return pty.output().size() > 2000; }))
+        << "nothing drawn: " << test::howItWent(child);
     kill(child, c.signal);
     const int status = waitForEnd(child);
     if (c.exits) {
@@ -139,7 +142,8 @@ TEST(TerminalProgram, CtrlZGivesTheTerminalBackAndResumingTakesItAgain) {
   pid_t show = 0;
   ASSERT_EQ(::read(report[0], &show, sizeof show), static_cast<ssize_t>(sizeof show));
   pty.startReading();
-  ASSERT_TRUE(eventually([&] { return pty.output().size() > 2000; })) << "nothing drawn";
+  ASSERT_TRUE(eventually([&] { return pty.output().size() > 2000; }))
+      << "nothing drawn: " << test::howItWent(shell);
 
   EXPECT_TRUE(pty.type("\x1a"));  // Ctrl+Z
   ASSERT_TRUE(eventually([&] { return processState(show) == 'T'; })) << "not suspended";
@@ -170,7 +174,8 @@ TEST(TerminalProgram, ALocaleWithoutUtf8GetsAPictureOfPlainCharacters) {
   const pid_t child = startChild([&] { return runShowOn(pty, "C"); });
   ASSERT_GE(child, 0);
   pty.startReading();
-  ASSERT_TRUE(eventually([&] { return pty.output().find("D3 = 1 / 5") != std::string::npos; }));
+  ASSERT_TRUE(eventually([&] { return pty.output().find("D3 = 1 / 5") != std::string::npos; }))
+      << "no demonstration began: " << test::howItWent(child);
   std::this_thread::sleep_for(300ms);  // some points drawn
   EXPECT_TRUE(pty.type("q"));
   const int status = waitForEnd(child);

@@ -78,6 +78,28 @@ struct Mpfr {
   Mpfr& operator=(const Mpfr&) = delete;
 };
 
+// GMP's unsigned long has 32 bits on some processors (i386): 64-bit words go in and
+// out of its integers whole.
+std::uint64_t lowWord(const mpz_t z) {
+  mpz_t low;
+  mpz_init(low);
+  mpz_fdiv_r_2exp(low, z, 64);
+  std::uint64_t word = 0;
+  mpz_export(&word, nullptr, -1, sizeof word, 0, 0, low);
+  mpz_clear(low);
+  return word;
+}
+
+// z = z * 2^64 + word.
+void appendWord(mpz_t z, std::uint64_t word) {
+  mpz_t w;
+  mpz_init(w);
+  mpz_import(w, 1, -1, sizeof word, 0, 0, &word);
+  mpz_mul_2exp(z, z, 64);
+  mpz_add(z, z, w);
+  mpz_clear(w);
+}
+
 // The extended exponent range, for the lifetime of the object.
 class ExtendedRange {
  public:
@@ -313,7 +335,7 @@ class ClosestApproaches {
       mpz_add(t, t, hPrev);
       mpz_swap(hPrev, h);
       mpz_swap(h, t);
-      if (mpz_sizeinbase(k, 2) >= 63) result.denominators.push_back(mpz_get_ui(k));
+      if (mpz_sizeinbase(k, 2) >= 63) result.denominators.push_back(lowWord(k));
     }
     // |k a - h b| in units of 2^-400, less 2^64 units for alpha's truncation.
     mpz_mul(t, k, a);
@@ -349,7 +371,7 @@ std::vector<std::uint64_t> floorWords(const mpfr_t low, const mpfr_t high, int c
   mpfr_get_z(floorHigh, scaled.v, MPFR_RNDD);
   EXPECT_EQ(mpz_cmp(floorLow, floorHigh), 0) << "not enough precision to decide the floor";
   for (int i = count - 1; i >= 0; --i) {
-    words[i] = mpz_get_ui(floorLow);
+    words[i] = lowWord(floorLow);
     mpz_tdiv_q_2exp(floorLow, floorLow, 64);
   }
   mpz_clear(floorLow);
@@ -672,10 +694,7 @@ class BoundCheck {
     mpfrFunction(f, exact.v, argument.v, MPFR_RNDN);
     mpz_t mantissa;
     mpz_init(mantissa);
-    for (int i = 0; i < words; ++i) {
-      mpz_mul_2exp(mantissa, mantissa, 64);
-      mpz_add_ui(mantissa, mantissa, static_cast<unsigned long>(a.mantissa[i]));
-    }
+    for (int i = 0; i < words; ++i) appendWord(mantissa, a.mantissa[i]);
     mpfr_set_z_2exp(value.v, mantissa, a.exponent - 64 * words, MPFR_RNDN);  // exact
     mpz_clear(mantissa);
     if (a.negative) mpfr_neg(value.v, value.v, MPFR_RNDN);

@@ -18,11 +18,22 @@ PLAY_PACKAGES=(build-essential cmake ninja-build pkg-config libpng-dev libcli11-
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xauth xdotool x11-utils imagemagick tmux valgrind clang libclang-rt-14-dev giflib-tools
   libmpfr-dev desktop-file-utils appstream lintian file man-db libxml2-utils)
-# The aarch64 cross build (the aarch64 preset): the cross compiler, qemu, and the
-# arm64 libpng, zlib and MPFR (for the tests) from Debian's multiarch archive (see
-# install_cross_aarch64).
-CROSS_AARCH64_PACKAGES=(g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user-static googletest
-  pkg-config libpng-dev:arm64 zlib1g-dev:arm64 libmpfr-dev:arm64)
+# The cross builds (presets aarch64, i386 and s390x): Debian's cross compiler and its
+# C library, qemu for the processors this machine cannot run, and the target's libpng,
+# zlib and MPFR (with GMP, for the tests) unpacked from Debian's archive into a folder
+# of their own (see install_cross). They are not installed as :ARCH packages: dpkg wants
+# every library it holds for two architectures at one version, and the archive's
+# architectures do not always have the same one (security updates reach s390x later).
+declare -A CROSS_PACKAGES=(
+  [aarch64]="g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user-static"
+  [i386]="g++-i686-linux-gnu libc6-dev-i386-cross"
+  [s390x]="g++-s390x-linux-gnu libc6-dev-s390x-cross qemu-user-static")
+# The same for every target: GoogleTest's sources, and the tools the scripts use.
+CROSS_COMMON_PACKAGES=(googletest pkg-config file)
+# Debian's name of each target's architecture.
+declare -A CROSS_DEBIAN_ARCHITECTURES=([aarch64]=arm64 [i386]=i386 [s390x]=s390x)
+CROSS_TARGET_LIBRARIES=(libpng16-16 libpng-dev zlib1g zlib1g-dev libmpfr6 libmpfr-dev libgmp10
+  libgmp-dev)
 
 # The web page: emscripten builds it, Chromium (headless) and npm's playwright-core
 # test it, python3 serves it. Asked for by command, not by package: a machine may
@@ -56,13 +67,46 @@ install_missing_commands() {
   if [ ${#packages[@]} -gt 0 ]; then install_missing "${packages[@]}"; fi
 }
 
-# The cross packages need arm64 as a second dpkg architecture.
-install_cross_aarch64() {
-  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    echo "Adding arm64 as a dpkg architecture for the aarch64 libraries" >&2
-    as_root dpkg --add-architecture arm64
+# Installs what cross build $1 (aarch64, i386, s390x) needs and unpacks its target
+# libraries into cross_libraries_folder.
+install_cross() {
+  local target="$1"
+  [ -n "${CROSS_PACKAGES[$target]:-}" ] ||
+    { echo "setup: no cross build named '$target' (aarch64, i386, s390x)" >&2; return 2; }
+  # shellcheck disable=SC2086  # a list of package names
+  install_missing ${CROSS_PACKAGES[$target]} "${CROSS_COMMON_PACKAGES[@]}"
+  unpack_target_libraries "${CROSS_DEBIAN_ARCHITECTURES[$target]}"
+}
+
+# Where the target libraries of Debian architecture $1 are unpacked; the cross
+# toolchains (cmake/cross-linux-gnu.cmake) look there.
+cross_libraries_folder() { echo "$MATHGALLERY_ROOT/build-cross-libraries/$1"; }
+
+# Downloads CROSS_TARGET_LIBRARIES for Debian architecture $1 and unpacks them, once
+# for each list of packages.
+unpack_target_libraries() {
+  local arch="$1" folder wanted
+  folder="$(cross_libraries_folder "$arch")"
+  wanted="${CROSS_TARGET_LIBRARIES[*]/%/:$arch}"
+  [ "$(cat "$folder/unpacked" 2>/dev/null)" = "$wanted" ] && return 0
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    echo "Adding $arch as a dpkg architecture for its package lists" >&2
+    as_root dpkg --add-architecture "$arch"
+    as_root apt-get update -qq >&2
   fi
-  install_missing "${CROSS_AARCH64_PACKAGES[@]}"
+  echo "Unpacking into $folder: $wanted" >&2
+  rm -rf "$folder"
+  mkdir -p "$folder/packages"
+  # shellcheck disable=SC2086  # a list of package names
+  (cd "$folder/packages" && { apt-get download -qq $wanted 2>/dev/null ||
+    { as_root apt-get update -qq && apt-get download -qq $wanted; }; }) >&2
+  local package link
+  for package in "$folder"/packages/*.deb; do dpkg-deb -x "$package" "$folder"; done
+  # A link to an absolute path (libz.so) means the same path in the folder.
+  find "$folder" -type l -lname '/*' -print0 | while IFS= read -r -d '' link; do
+    ln -sfn "$folder$(readlink "$link")" "$link"
+  done
+  echo "$wanted" >"$folder/unpacked"
 }
 
 # Configures preset $1 the first time and builds it; more arguments go to the build

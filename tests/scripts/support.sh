@@ -6,8 +6,14 @@
 #               status 77 (a skip) naming the missing tools and Debian's packages
 #   within N CMD...
 #               polls CMD every tenth of a second for up to N seconds
+#   running PID whether process PID (a child of the script) still runs
+#   how_it_went PID ERRFILE
+#               for a failure: whether program PID still runs or how it ended, and
+#               what it wrote on standard error (ERRFILE)
 #   start_xvfb WxHxD
 #               a virtual X server of the test's own, as DISPLAY
+#   x_server_state
+#               for a failure: whether that server still runs, and what it printed
 
 work=$(mktemp -d)
 exit_steps=()
@@ -48,13 +54,51 @@ within() {
   return 1
 }
 
-# The server names its display on descriptor 3 once it is ready. Two servers started
-# at once may fight over a display: the tests that start one hold a CTest lock.
+running() { kill -0 "$1" 2>/dev/null; }
+
+how_it_went() {
+  local pid="$1" err="$2" state status
+  if running "$pid"; then
+    state="the program is still running"
+  else
+    wait "$pid" 2>/dev/null
+    status=$?
+    # A child that was already waited for has no status left to tell (127).
+    [ "$status" = 127 ] && state="the program has ended" || state="the program ended with status $status"
+  fi
+  if [ -s "$err" ]; then
+    echo "$state; its standard error: $(cat "$err")"
+  else
+    echo "$state; it wrote nothing on standard error"
+  fi
+}
+
+# The server names its display on descriptor 3 once it is ready. Its display number
+# is picked at random far above the low ones, which a server looking for a free display
+# takes first: an X server that is ending removes its display's socket, even when
+# another server has just started on that number (two at once in one CTest run are
+# avoided with a lock, but other runs on the machine have servers of their own). A
+# number in use makes the server end at once: another one is tried.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
+  local attempt
   at_exit 'kill "$xvfb_pid" 2>/dev/null'
-  within 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$work/display")"
-  unset WAYLAND_DISPLAY
+  for attempt in 1 2 3 4 5 6 7 8; do
+    Xvfb ":$((1000 + RANDOM % 30000))" -displayfd 3 -screen 0 "$1" -nolisten tcp \
+      3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    within 60 eval 'test -s "$work/display" || ! running "$xvfb_pid"'
+    if [ -s "$work/display" ]; then
+      export DISPLAY=":$(head -n1 "$work/display")"
+      unset WAYLAND_DISPLAY
+      return 0
+    fi
+    running "$xvfb_pid" && fail "Xvfb did not start within 60 s: $(cat "$work/xvfb.log")"
+  done
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+}
+
+x_server_state() {
+  local state="the X server on $DISPLAY is running"
+  running "$xvfb_pid" || state="the X server on $DISPLAY has ended"
+  echo "$state; its messages: $(cat "$work/xvfb.log"); X servers here: $(pgrep -a Xvfb | tr '\n' ';')"
 }

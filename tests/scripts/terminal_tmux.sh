@@ -105,26 +105,38 @@ start_show() {  # start_show COLUMNS ROWS PROGRAM-ARGS...
   tmx set-option -g window-size manual
 }
 
-# wait_for SECONDS TEXT: until the pane shows TEXT.
+# The waits are generous (a loaded machine with two processors can take many seconds
+# to start a program) and say how the program is doing when they give up; what it
+# printed is in the pane, which fail shows.
+how_it_is() {
+  if [ -s "$work/done" ]; then
+    echo "the program ended with status $(cut -d' ' -f1 "$work/done")"
+  elif [ -s "$work/pid" ] && running "$(cat "$work/pid")"; then
+    echo "the program is still running"
+  else
+    echo "the program has not started"
+  fi
+}
+
+# wait_for TEXT: until the pane shows TEXT; fails at once when the program ends first.
+pane_shows() { tmx capture-pane -p -t show | grep -qF -- "$1"; }
 wait_for() {
-  local deadline=$((SECONDS + $1))
-  while ((SECONDS < deadline)); do
-    if tmx capture-pane -p -t show | grep -qF -- "$2"; then return 0; fi
-    sleep 0.2
-  done
-  fail "no '$2' in the pane after $1 s"
+  local text="$1"
+  within 60 eval 'pane_shows "$text" || [ -s "$work/done" ]' || true
+  pane_shows "$text" || fail "no '$text' in the pane: $(how_it_is)"
 }
 
 wait_done() {
-  local deadline=$((SECONDS + $1))
-  while ((SECONDS < deadline)); do
-    [ -s "$work/done" ] && return 0
-    sleep 0.2
-  done
-  fail "the program did not end within $1 s"
+  within 60 test -s "$work/done" || fail "the program did not end: $(how_it_is)"
 }
 
 picture() { tmx capture-pane -p -e -t show | perl "$work/cells.pl"; }
+# Whether the picture has some points drawn.
+points_drawn() {
+  local _left _top _width _height lit
+  read -r _left _top _width _height lit <<<"$(picture)" && ((lit > 20))
+}
+wait_for_points() { within 60 points_drawn || fail "no points drawn: $(how_it_is)"; }
 
 # expect_picture COLUMNS ROWS: the picture fills the pane's height at 4:3, centred.
 expect_picture() {
@@ -153,9 +165,9 @@ expect_given_back() {  # expect_given_back STATUS
 
 # 1 and 2: the attractor, N, the sphere's hold, a resize, Q.
 start_show 100 30 --terminal --count-ns 1000 --clock 12:00:00.00
-wait_for 20 "D1 = -Y - Z"
-wait_for 5 "D3 = 1 / 5 + Z * (x - 5.7)"
-sleep 2 # some points drawn
+wait_for "D1 = -Y - Z"
+wait_for "D3 = 1 / 5 + Z * (x - 5.7)"
+wait_for_points
 tmx capture-pane -p -t show | grep -qF "D2 = x + Y / 5" || fail "second equation"
 [ "$(tmx display -p -t show '#{alternate_on}')" = 1 ] || fail "not on the alternate screen"
 [ "$(tmx display -p -t show '#{cursor_flag}')" = 0 ] || fail "cursor shown during the show"
@@ -163,41 +175,44 @@ expect_picture 100 30
 echo "ok: the Rossler equations are readable"
 
 tmx send-keys -t show n
-wait_for 10 "x = SIN(m) * COS(N)"
-sleep 4 # the sphere is drawn in about 3 s, then held for 10 s
+wait_for "x = SIN(m) * COS(N)"
+# The sphere is drawn in about 3 s, then held for 10 s: the checks below come early
+# in its drawing, well before the hold ends.
+wait_for_points
 expect_picture 100 30
 echo "ok: N skipped to the sphere; its formula is readable"
 
 tmx resize-window -t show -x 160 -y 50
-sleep 1
+refitted() { [ "$(picture | cut -d' ' -f3,4)" = "$(((8 * 50 + 1) / 3)) 50" ]; }
+within 60 refitted || fail "the picture did not re-fit the resized pane: $(how_it_is)"
 expect_picture 160 50
 tmx capture-pane -p -t show | grep -qF "x = SIN(m) * COS(N)" || fail "formula after the resize"
 echo "ok: the picture re-fits a resized pane"
 
 tmx send-keys -t show q
-wait_done 10
+wait_done
 expect_given_back 0
 
 # 3: Ctrl+C.
 start_show 100 30 --terminal --count-ns 1000
-wait_for 20 "D1 = -Y - Z"
+wait_for "D1 = -Y - Z"
 tmx send-keys -t show C-c
-wait_done 10
+wait_done
 expect_given_back 130
 
 # 4: SIGTERM.
 start_show 100 30 --terminal --count-ns 1000
-wait_for 20 "D1 = -Y - Z"
+wait_for "D1 = -Y - Z"
 kill -TERM "$(cat "$work/pid")"
-wait_done 10
+wait_done
 expect_given_back 143
 
 # 5: P, and P again.
 start_show 100 30 --terminal --count-ns 200 --clock 12:00:00.00 --to 1 --trace "$work/trace"
-wait_for 20 "D1 = -Y - Z"
+wait_for "D1 = -Y - Z"
 tmx send-keys -t show p
 frozen_at=$(date +%s.%N)
-wait_for 5 "frozen (P goes on)"
+wait_for "frozen (P goes on)"
 tmx capture-pane -p -t show | tail -n 1 | grep -qF "frozen (P goes on)" ||
   fail "the last line does not say the show is frozen"
 sleep 0.3
@@ -210,9 +225,9 @@ sleep 2
 [ "$(tmx capture-pane -p -e -t show)" = "$pane_before" ] || fail "the pane changed while frozen"
 tmx send-keys -t show p
 resumed_at=$(date +%s.%N)
-sleep 0.5
-tmx capture-pane -p -t show | grep -qF "frozen" && fail "still frozen after P again"
-wait_done 20
+within 60 eval '! pane_shows frozen || [ -s "$work/done" ]' || true
+pane_shows frozen && fail "still frozen after P again: $(how_it_is)"
+wait_done
 expect_given_back 0
 read -r _ _ took <"$work/done"
 frozen=$(awk -v f="$frozen_at" -v r="$resumed_at" 'BEGIN { printf "%.2f", r - f }')

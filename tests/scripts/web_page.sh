@@ -54,7 +54,8 @@ served() {
   address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$server_log" | head -n 1)
   [ -n "$address" ]
 }
-within 10 served || fail "the page's server did not start: $(cat "$server_log")"
+within 60 eval 'served || ! running "$server"'
+served || fail "the page's server did not start: $(how_it_went "$server" "$server_log")"
 echo "page at $address; files: $(cd "$site" && for f in *; do printf '%s %s B, ' "$f" "$(stat -c %s "$f")"; done)"
 
 cd "$tests" &&

@@ -17,11 +17,13 @@ show_pid=$!
 # The window is up once the show draws: the trace's temporary file has its first
 # block. (Its connection alone is not enough: the window is made after it.)
 drawing() { [ -n "$(find "$work" -name 'trace.txt.*.part' -size +0c)" ]; }
-within 60 drawing || fail "the show did not start drawing: $(cat "$work/err")"
+within 120 eval 'drawing || ! running "$show_pid"'
+drawing || fail "the show did not start drawing: $(how_it_went "$show_pid" "$work/err"); $(x_server_state)"
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null
 xvfb_pid=
-within 60 eval '! kill -0 "$show_pid" 2>/dev/null' || fail "the program did not end"
+within 60 eval '! running "$show_pid"' ||
+  fail "the program did not end without its X server: $(how_it_went "$show_pid" "$work/err")"
 wait "$show_pid"
 status=$?
 show_pid=

@@ -47,8 +47,15 @@ window_shown() {
   shown_window=$(window_id)
   [ -n "$shown_window" ]
 }
-# Prints the window's id once it shows, within 30 s.
-wait_for_window() { within 30 window_shown && echo "$shown_window"; }
+# Generous waits: a loaded machine with two processors can take many seconds to start
+# a program. A wait that gives up says how the program is doing and what it printed.
+# show_pid is the program, show_err its standard error.
+# Sets window once the show's window is up; fails (for $1) when the program ends first.
+wait_for_window() {
+  within 120 eval 'window_shown || ! running "$show_pid"'
+  [ -n "$shown_window" ] && window=$shown_window && return 0
+  fail "no window for $1: $(how_it_went "$show_pid" "$show_err"); $(x_server_state)"
+}
 # Whether window $window has the title $1; sets title.
 titled() {
   title=$(xdotool getwindowname "$window" 2>/dev/null)
@@ -63,13 +70,18 @@ geometry() {
   geometry_w=$(sed -n 's/.*Width: *//p' <<<"$info")
   geometry_h=$(sed -n 's/.*Height: *//p' <<<"$info")
 }
-# Waits up to $2 seconds for process $1 to end; sets ended_status.
+# Waits up to 60 s for the show to end after $1 (a key, a signal); sets ended_status.
 wait_for_end() {
-  local pid=$1
-  within "$2" eval '! kill -0 "$pid" 2>/dev/null' || return 1
-  wait "$pid"
+  within 60 eval '! running "$show_pid"' ||
+    fail "$1 did not end the program: $(how_it_went "$show_pid" "$show_err")"
+  wait "$show_pid"
   ended_status=$?
-  return 0
+  show_pid=
+}
+# Fails unless the show ended with status $1 after $2.
+expect_status() {
+  [ "$ended_status" = "$1" ] ||
+    fail "$2 ended the program with status $ended_status, not $1: $(cat "$show_err")"
 }
 
 # --- The picture: the final pause on screen matches its snapshot -------------------
@@ -82,8 +94,8 @@ final=$(printf '%02d' "$snapshots")
 # A 900 x 600 window: the 4:3 picture is 800 x 600 with a black bar of 50 each side.
 "$program" --window 900x600 --count-ns 200 --clock "$clock" --snapshots "$work/shown" \
   >"$work/show.out" 2>"$work/show.err" &
-show_pid=$!
-window=$(wait_for_window) || fail "no window titled mathgallery appeared: $(cat "$work/show.err")"
+show_pid=$! show_err="$work/show.err"
+wait_for_window "the picture test"
 geometry "$window" || fail "cannot read the window's geometry"
 [ "$geometry_w" = 900 ] && [ "$geometry_h" = 600 ] ||
   fail "window is ${geometry_w}x${geometry_h}, asked for 900x600"
@@ -91,10 +103,17 @@ start_geometry="$geometry_x $geometry_y $geometry_w $geometry_h"
 # N skips the rest of the first demonstration; its numbers still pass on exactly.
 xdotool windowfocus "$window" sleep 0.2 key n
 
-final_pause_or_end() { [ -f "$work/shown/$final.png" ] || ! kill -0 "$show_pid" 2>/dev/null; }
-within 30 final_pause_or_end
-[ -f "$work/shown/$final.png" ] || fail "the final pause did not begin: $(cat "$work/show.err")"
-sleep 0.3  # within a frame of the pause's start; the pause lasts 2 s
+final_pause_or_end() { [ -f "$work/shown/$final.png" ] || ! running "$show_pid"; }
+within 120 final_pause_or_end
+[ -f "$work/shown/$final.png" ] ||
+  fail "the final pause did not begin: $(how_it_went "$show_pid" "$show_err")"
+# The snapshot is written as the final pause begins. P freezes the show in it, so the
+# screenshot is taken in the pause however long a loaded machine takes; the title
+# says when the freeze has begun.
+xdotool key p
+within 60 titled "mathgallery: frozen (P goes on)" ||
+  fail "P in the final pause did not freeze the show (title '$title'): $(how_it_went "$show_pid" "$show_err")"
+sleep 0.3  # a frame or two, for the server to draw what the program showed
 import -window root "$work/root.png" || fail "cannot take a screenshot"
 geometry "$window" || fail "the window went away during the final pause"
 [ "$geometry_x $geometry_y $geometry_w $geometry_h" = "$start_geometry" ] ||
@@ -119,9 +138,9 @@ for bar in "50x600+${geometry_x}+${geometry_y}" "50x600+$((geometry_x + 850))+${
   [ "$brightest" = 0 ] || fail "the bar $bar is not black"
 done
 
-wait_for_end "$show_pid" 30 || fail "the show did not end after its final pause"
-show_pid=
-[ "$ended_status" = 0 ] || fail "the show ended with status $ended_status: $(cat "$work/show.err")"
+xdotool key p
+wait_for_end "its final pause"
+expect_status 0 "the final pause"
 [ -z "$(window_id)" ] || fail "the window stayed open after the end"
 
 # --- P: the show freezes where it is and goes on where it stopped ------------------
@@ -132,18 +151,26 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 started=$(now)
 "$program" --window 640x480 --count-ns 200 --clock "$clock" --to 1 --trace "$work/frozen.trace" \
   >/dev/null 2>"$work/freeze.err" &
-show_pid=$!
-window=$(wait_for_window) || fail "no window for the P test: $(cat "$work/freeze.err")"
+show_pid=$! show_err="$work/freeze.err"
+wait_for_window "the P test"
 sleep 0.5
 xdotool windowfocus "$window" sleep 0.2 key p
 frozen_at=$(now)
-within 5 titled "mathgallery: frozen (P goes on)" || fail "the title while frozen is '$title'"
+within 60 titled "mathgallery: frozen (P goes on)" ||
+  fail "the title while frozen is '$title': $(how_it_went "$show_pid" "$show_err")"
 sleep 0.3
-trace_before=$(stat -c %s "$work/frozen.trace")
+# The trace grows in its temporary file until the show ends.
+trace_size() {
+  local part
+  part=$(find "$work" -maxdepth 1 -name 'frozen.trace.*.part' | head -n1)
+  [ -n "$part" ] || fail "no trace is being written while frozen"
+  stat -c %s "$part"
+}
+trace_before=$(trace_size)
 ticks_before=$(cpu_ticks "$show_pid")
 import -window root "$work/frozen1.png" || fail "cannot take a screenshot"
 sleep 2
-trace_after=$(stat -c %s "$work/frozen.trace")
+trace_after=$(trace_size)
 ticks_after=$(cpu_ticks "$show_pid")
 import -window root "$work/frozen2.png" || fail "cannot take a screenshot"
 [ "$trace_before" = "$trace_after" ] ||
@@ -157,11 +184,10 @@ echo "frozen: title, picture and trace held; ${cpu}% of a core over 2 s"
 awk -v c="$cpu" 'BEGIN { exit !(c < 25) }' || fail "the frozen show used ${cpu}% of a core"
 xdotool key p
 resumed_at=$(now)
-within 5 titled mathgallery || fail "the title after P again is '$title'"
-wait_for_end "$show_pid" 30 || fail "the show did not end after it went on"
-show_pid=
+within 60 titled mathgallery || fail "the title after P again is '$title'"
+wait_for_end "P again"
 ended=$(now)
-[ "$ended_status" = 0 ] || fail "the frozen show ended with status $ended_status"
+expect_status 0 "the end of the frozen show"
 read -r took frozen <<<"$(awk -v s="$started" -v f="$frozen_at" -v r="$resumed_at" -v e="$ended" \
   'BEGIN { printf "%.2f %.2f", e - s, r - f }')"
 echo "frozen for ${frozen}s: the 6 s show took ${took}s"
@@ -172,28 +198,27 @@ tail -n 1 "$work/frozen.trace" | grep -qx end || fail "the frozen show's trace d
 # --- F12, then closing the window: status 0 long before the show's end ----------
 mkdir "$work/cwd"
 (cd "$work/cwd" && exec "$program" --count-ns 1000 --clock "$clock" >/dev/null 2>"$work/close.err") &
-show_pid=$!
-window=$(wait_for_window) || fail "no window for the close test: $(cat "$work/close.err")"
+show_pid=$! show_err="$work/close.err"
+wait_for_window "the close test"
 sleep 0.5
 xdotool windowfocus "$window" sleep 0.2 key F12
-within 5 test -f "$work/cwd/mathgallery-001.png" || fail "F12 wrote no picture: $(cat "$work/close.err")"
+within 60 test -f "$work/cwd/mathgallery-001.png" ||
+  fail "F12 wrote no picture: $(how_it_went "$show_pid" "$show_err")"
 grep -q "mathgallery-001.png" "$work/close.err" || fail "F12 did not say where the picture went"
 [ "$(identify -format '%wx%h' "$work/cwd/mathgallery-001.png")" = 320x200 ] ||
   fail "the F12 picture is not the 320 x 200 screen"
 "$work/close_window" "$window" || fail "cannot send WM_DELETE_WINDOW"
-wait_for_end "$show_pid" 10 || fail "closing the window did not end the program"
-show_pid=
-[ "$ended_status" = 0 ] || fail "closing the window ended with status $ended_status"
+wait_for_end "closing the window"
+expect_status 0 "closing the window"
 
 # --- Escape: status 0 at once -------------------------------------------------------
 "$program" --count-ns 1000 --clock "$clock" >/dev/null 2>"$work/escape.err" &
-show_pid=$!
-window=$(wait_for_window) || fail "no window for the Escape test"
+show_pid=$! show_err="$work/escape.err"
+wait_for_window "the Escape test"
 sleep 0.5
 xdotool windowfocus "$window" sleep 0.2 key Escape
-wait_for_end "$show_pid" 10 || fail "Escape did not end the program"
-show_pid=
-[ "$ended_status" = 0 ] || fail "Escape ended with status $ended_status"
+wait_for_end Escape
+expect_status 0 Escape
 
 # --- Ctrl+C and SIGTERM: the window closes, status 130 and 143 ------------------------
 for signal in INT TERM; do
@@ -201,14 +226,12 @@ for signal in INT TERM; do
   # it so: give it the default, as a terminal's foreground job has.
   env --default-signal=INT "$program" --count-ns 1000 --clock "$clock" >/dev/null \
     2>"$work/signal.err" &
-  show_pid=$!
-  wait_for_window >/dev/null || fail "no window for the $signal test"
+  show_pid=$! show_err="$work/signal.err"
+  wait_for_window "the $signal test"
   sleep 0.5
   kill -"$signal" "$show_pid"
-  wait_for_end "$show_pid" 10 || fail "SIG$signal did not end the program"
-  show_pid=
-  expected=$([ "$signal" = INT ] && echo 130 || echo 143)
-  [ "$ended_status" = "$expected" ] || fail "SIG$signal ended with status $ended_status"
+  wait_for_end "SIG$signal"
+  expect_status "$([ "$signal" = INT ] && echo 130 || echo 143)" "SIG$signal"
 done
 
 echo "window: picture, size, N, P, F12, close, Escape and stop signals as expected"

@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+#include <string>
 #include <thread>
 
 namespace mg::test {
@@ -77,12 +79,39 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
   return true;
 }
 
-int waitForEnd(pid_t child, std::chrono::milliseconds limit) {
+namespace {
+
+std::string howItEnded(int raw) {
+  if (WIFEXITED(raw)) return "it exited with status " + std::to_string(WEXITSTATUS(raw));
+  if (WIFSIGNALED(raw)) {
+    const int signal = WTERMSIG(raw);
+    return "it was ended by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+  }
+  return "it ended with wait status " + std::to_string(raw);
+}
+
+}  // namespace
+
+std::string howItWent(pid_t child, const std::filesystem::path& err) {
+  int raw = 0;
+  const pid_t ended = waitpid(child, &raw, WNOHANG);
+  std::string state;
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &raw, 0);
+    state = "it was still running (killed now)";
+  } else {
+    state = ended == child ? howItEnded(raw) : "it had ended";
+  }
+  const std::string said = err.empty() ? std::string() : readFile(err);
+  return state + (said.empty() ? "; nothing on standard error" : "; its standard error: " + said);
+}
+
+int waitForEnd(pid_t child, const std::filesystem::path& err, std::chrono::milliseconds limit) {
   int raw = 0;
   if (eventually([&] { return waitpid(child, &raw, WNOHANG) == child; }, limit)) return raw;
-  kill(child, SIGKILL);
-  waitpid(child, &raw, 0);
-  ADD_FAILURE() << "the program did not end";
+  ADD_FAILURE() << "the program did not end within " << limit.count()
+                << " ms: " << howItWent(child, err);
   return -1;
 }
 

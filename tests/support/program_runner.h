@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,9 +49,16 @@ std::optional<int> waitForExit(pid_t child, std::chrono::milliseconds timeout);
 bool eventually(const std::function<bool()>& condition,
                 std::chrono::milliseconds limit = std::chrono::seconds(60));
 
+// For a wait on `child` that gave up: whether it was still running (it is killed
+// then) or how it ended, and what it wrote on standard error, the file `err` (none
+// when empty). Meant for a failing assertion's message: it reaps the child.
+std::string howItWent(pid_t child, const std::filesystem::path& err = {});
+
 // The child's raw wait status once it ended (for tests of which signal ended it);
-// when it does not end within `limit`, kills it and fails the test.
-int waitForEnd(pid_t child, std::chrono::milliseconds limit = std::chrono::seconds(120));
+// when it does not end within `limit`, kills it and fails the test, saying what it
+// wrote on standard error (`err`).
+int waitForEnd(pid_t child, const std::filesystem::path& err = {},
+               std::chrono::milliseconds limit = std::chrono::seconds(120));
 
 // A demonstration that prints "dividing", then divides by zero as a zero norm would.
 void DividingDemo(Show& show);
