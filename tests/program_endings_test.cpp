@@ -2,6 +2,7 @@
 // broken pipe; what each ending leaves of the outputs, however early it comes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include "app/program.h"
 #include "demos/demos.h"
+#include "tests/support/ending_signals.h"
 #include "tests/support/files.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/program_runner.h"
@@ -107,8 +109,9 @@ TEST_F(ProgramTest, StopSignalsEndTheShowWithTheConventionalStatus) {
 
 TEST_F(ProgramTest, EveryEndingSignalCompletesTheOutputsWithTheConventionalStatus) {
   if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
-  for (const int signal : {SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGTERM}) {
+  for (const int signal : test::signalsThatEndAProgram()) {
     SCOPED_TRACE(strsignal(signal));
+    if (test::ignoredHere(signal)) continue;
     const fs::path run = dir_ / std::to_string(signal);
     fs::create_directories(run);
     const fs::path trace = run / "trace.txt", gif = run / "show.gif", err = run / "stderr";
@@ -128,6 +131,22 @@ TEST_F(ProgramTest, EveryEndingSignalCompletesTheOutputsWithTheConventionalStatu
     EXPECT_EQ(partFiles(run), std::vector<std::string>{});
   }
 }
+
+#if MATHGALLERY_HAS_BREAKPOINT_DEMO
+TEST_F(ProgramTest, ARealTrapIsAFaultNotAStop) {
+  static constexpr DemoEntry demos[] = {{"BreakpointDemo", test::BreakpointDemo}};
+  const pid_t child = test::startChild([&] {
+    prctl(PR_SET_DUMPABLE, 0);  // no core dump
+    std::string a0 = "mathgallery", a1 = "--headless", a2 = "--count-ns", a3 = "0";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+    return mg::runProgram(4, argv, demos);
+  });
+  ASSERT_GE(child, 0);
+  const int raw = waitForEnd(child);
+  ASSERT_TRUE(WIFSIGNALED(raw)) << raw;
+  EXPECT_EQ(WTERMSIG(raw), SIGTRAP);
+}
+#endif
 
 TEST_F(ProgramTest, ABrokenPipeStopsTheTraceSaysSoOnceAndCompletesTheRest) {
   if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
