@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -69,6 +70,43 @@ TEST_F(ProgramTest, AFaultStopsTheShowWithItsMessageAndStatusOne) {
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(t.back(), "fault Division by zero");
   EXPECT_EQ(t[t.size() - 2], "print 1 1 ; \"dividing\"");
+}
+
+// Draws a little, then cannot have the memory it asks for.
+void HungryDemo(Show& show) {
+  show.screen.ClearScreen();
+  show.screen.SetMode(7);
+  show.screen.PrintText("hungry", Separator::Semicolon);
+  show.Pause(10);
+  throw std::bad_alloc();
+}
+
+TEST_F(ProgramTest, RunningOutOfMemoryIsAFaultThatCompletesTheOutputs) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "this case records: this build cannot";
+  static constexpr DemoEntry demos[] = {{"RosslerDemo", RosslerDemo}, {"HungryDemo", HungryDemo}};
+  const fs::path trace = dir_ / "trace.txt", gif = dir_ / "show.gif", err = dir_ / "stderr";
+  const pid_t child = test::startChild([&] {
+    const int nullFd = ::open("/dev/null", O_RDWR);
+    dup2(nullFd, STDIN_FILENO);
+    dup2(nullFd, STDOUT_FILENO);
+    test::quietly(err)();
+    std::string a0 = "mathgallery", a1 = "--headless", a2 = "--count-ns", a3 = "0", a4 = "--trace",
+                a5 = trace.string(), a6 = "--record", a7 = gif.string();
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(),
+                    a5.data(), a6.data(), a7.data(), nullptr};
+    return mg::runProgram(8, argv, demos);
+  });
+  ASSERT_GE(child, 0);
+  const std::optional<int> status = test::waitForExit(child, 60s);
+  ASSERT_TRUE(status) << "the program did not end after running out of memory";
+  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(readFile(err), "mathgallery: Out of memory in HungryDemo\n");
+  const std::vector<std::string> t = splitLines(readFile(trace));
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t.back(), "fault Out of memory");
+  EXPECT_EQ(t[t.size() - 2], "pause 10");
+  EXPECT_TRUE(completeGif(gif));
+  EXPECT_EQ(partFiles(dir_.path()), std::vector<std::string>{});
 }
 
 TEST_F(ProgramTest, StopSignalsEndTheShowWithTheConventionalStatus) {

@@ -136,6 +136,31 @@ TEST(TerminalProgram, ARealTrapIsAFaultThatGivesTheTerminalBack) {
 }
 #endif
 
+// The most memory the process ever held, from /proc, in kB; 0 when unknown.
+long peakKilobytes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+TEST(TerminalProgram, AnEnormousTerminalGetsAPictureThatFitsInMemory) {
+  // 65535 × 65535 cells would take gigabytes; what a person sees takes a few megabytes.
+  PseudoTerminal pty(65535, 65535);
+  const pid_t child = startChild([&] { return runShowOn(pty, "C.UTF-8"); });
+  ASSERT_GE(child, 0);
+  pty.startReading();
+  ASSERT_TRUE(eventually([&] { return pty.output().size() > 100000; })) << "nothing drawn";
+  const long peak = peakKilobytes(child);
+  kill(child, SIGTERM);
+  const int status = waitForEnd(child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_LT(peak, 512 * 1024) << "kB at most";
+  pty.stopReading();
+  EXPECT_TRUE(pty.output().ends_with(kGiveBack));
+}
+
 TEST(TerminalProgram, CtrlZGivesTheTerminalBackAndResumingTakesItAgain) {
   PseudoTerminal pty(80, 25);
   int report[2];

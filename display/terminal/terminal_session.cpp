@@ -367,8 +367,8 @@ TerminalSize TerminalSession::size() const {
   winsize ws{};
   TerminalSize size;
   if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-    size.columns = ws.ws_col;
-    size.rows = ws.ws_row;
+    size.columns = std::min<int>(ws.ws_col, kMostCells);
+    size.rows = std::min<int>(ws.ws_row, kMostCells);
   }
   return size;
 }
