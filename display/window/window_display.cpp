@@ -23,7 +23,6 @@
 #include "display/window/window_keys.h"
 #include "display/window/window_layout.h"
 #include "display/window/x11_connection.h"
-#include "outputs/snapshots.h"
 #include "frame/stop_signals.h"
 #include "outputs/snapshots.h"
 
@@ -319,9 +318,9 @@ void WindowDisplay::destroyWindow() {
 }
 
 void WindowDisplay::close() {
-  // Over a lost connection SDL would wait for the X server forever: the window goes
-  // with the program instead.
-  if (xConnectionLost()) return;
+  // Over a lost connection SDL would wait for the X server forever, and a window
+  // another client destroyed is gone already: the window goes with the program.
+  if (xConnectionLost() || xWindowDestroyed()) return;
   destroyWindow();
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
 }
@@ -361,6 +360,12 @@ bool WindowDisplay::stopAsked() {
     const char* name = environment("DISPLAY");
     std::cerr << "mathgallery: lost the connection to the X display" << (name ? " " : "")
               << (name ? name : "") << "; stopping as on a hangup\n";
+    requestStop(SIGHUP);
+  }
+  if (xWindowDestroyed() && !connectionLossSaid_) {
+    connectionLossSaid_ = true;
+    std::cerr << "mathgallery: the window was destroyed by another program; stopping as on a "
+                 "hangup\n";
     requestStop(SIGHUP);
   }
   return pendingStopSignal() != 0;
