@@ -277,7 +277,9 @@ bool WindowDisplay::createWindowAndRenderer(const WindowSettings& size, std::str
     close();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
+  // No larger than the window opened on a desktop too small for the usual minimum.
+  SDL_SetWindowMinimumSize(window_, std::min(kMinimumWindowWidth, size.width),
+                           std::min(kMinimumWindowHeight, size.height));
   // No vsync: the pacing presents at most once a refresh itself, and a present
   // never blocks a pause.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
