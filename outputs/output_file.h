@@ -97,7 +97,9 @@ class OutputFile final : public OutputSink {
 };
 
 // Whether two outputs named by the user would write the same file. Two names of
-// one character device (such as /dev/null) do not count: nothing is lost there.
+// one character device (such as /dev/null) do not count: nothing is lost there. A
+// name the system cannot look up (permission denied on a folder, a name too long)
+// is not known to be any file: not the same.
 bool sameOutputFile(const std::string& a, const std::string& b);
 
 }  // namespace mg
