@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "outputs/output_file.h"
+#include "outputs/quoted_name.h"
 
 namespace mg {
 
@@ -48,7 +49,7 @@ CLI::Validator expecting(const std::string& accepted,
                          std::function<bool(const std::string&)> accepts) {
   return CLI::Validator(
       [accepted, accepts](std::string& text) {
-        return accepts(text) ? std::string() : "expected " + accepted + ", got '" + text + "'";
+        return accepts(text) ? std::string() : "expected " + accepted + ", got " + shellQuoted(text);
       },
       "");
 }
@@ -122,7 +123,7 @@ bool isSnapshotIn(const std::string& path, const std::string& folder) {
 }
 
 void refuse(const std::string& option, const std::string& accepted, const std::string& given) {
-  throw CLI::ValidationError(option, "expected " + accepted + ", got '" + given + "'");
+  throw CLI::ValidationError(option, "expected " + accepted + ", got " + shellQuoted(given));
 }
 
 // Two outputs on one file would lose one of them; an output on standard output
@@ -256,7 +257,8 @@ ParseResult parseOptions(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::string message = e.what();
     std::replace(message.begin(), message.end(), '\n', ' ');
-    std::cerr << "mathgallery: " << message << " (see --help for the options)\n";
+    std::cerr << "mathgallery: " << withEscapedControls(message)
+              << " (see --help for the options)\n";
     return {std::nullopt, 2};
   }
   if (headless) options.display = DisplayChoice::Headless;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "frame/stop_signals.h"
+#include "outputs/quoted_name.h"
 
 namespace mg {
 
@@ -96,7 +97,8 @@ std::string replaceProblem(const std::string& path, const struct stat& entry) {
 std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, TargetName name,
                                              std::string& error, WriteCall write) {
   const bool standardOutput = name == TargetName::Given && path == "-";
-  std::unique_ptr<OutputFile> out(new OutputFile(standardOutput ? "standard output" : path, write));
+  std::unique_ptr<OutputFile> out(
+      new OutputFile(standardOutput ? "standard output" : quotedName(path), write));
   auto refuse = [&](const std::string& reason) {
     error = "cannot write " + out->name_ + ": " + reason;
     return nullptr;
@@ -150,12 +152,12 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, TargetName
 
 std::unique_ptr<OutputFile> OutputFile::openNew(const std::string& folder, std::string& error,
                                                 WriteCall write) {
-  std::unique_ptr<OutputFile> out(new OutputFile(folder, write));
+  std::unique_ptr<OutputFile> out(new OutputFile(quotedName(folder), write));
   std::string temporary =
       (fs::path(folder) / ("mathgallery" + std::string(kTemporaryEnd))).string();
   const int fd = ::mkostemps(temporary.data(), kSuffixLength, O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
-    error = "cannot write into " + folder + ": " + reasonOf(errno);
+    error = "cannot write into " + out->name_ + ": " + reasonOf(errno);
     return nullptr;
   }
   out->fd_ = fd;

@@ -73,7 +73,8 @@ class OutputFile final : public OutputSink {
   // Gives up the output: the temporary file is removed, the target left alone.
   void discard();
 
-  // The target as the user knows it ("standard output" for "-").
+  // The target as the user knows it, as messages print it (quotedName(), and
+  // "standard output" for "-").
   const std::string& name() const { return name_; }
   bool writesThrough() const { return temporary_.empty(); }
   bool isTerminal() const override { return ::isatty(fd_) == 1; }

@@ -187,6 +187,37 @@ TEST_F(ProgramTest, ARefusedRunCreatesNothing) {
   EXPECT_EQ(readFile(dir_ / "readonly.txt"), "mine\n");
 }
 
+TEST_F(ProgramTest, ANameWithControlCharactersIsQuotedOnOneLine) {
+  const std::string missing = (dir_ / "missing").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--trace", missing + "/a\nmathgallery: made up"},
+       "mathgallery: --trace: cannot write $'" + missing +
+           "/a\\nmathgallery: made up': No such file or directory\n"},
+      {{"--trace", missing + "/\x1b[2Jcleared"},
+       "mathgallery: --trace: cannot write $'" + missing +
+           "/\\x1b[2Jcleared': No such file or directory\n"},
+      {{"--count-ns", "1\n2"},
+       "mathgallery: --count-ns: expected a whole number of nanoseconds from 0 to 1000000000 (one "
+       "second), got "
+       "$'1\\n2' (see --help for the options)\n"},
+  };
+  for (const Case& c : cases) {
+    const fs::path err = dir_ / "stderr";
+    std::vector<std::string> arguments{"--headless"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const pid_t child = test::startProgram(arguments, test::quietly(err));
+    ASSERT_GE(child, 0);
+    const int raw = test::waitForEnd(child);
+    ASSERT_TRUE(WIFEXITED(raw)) << raw;
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    EXPECT_EQ(readFile(err), c.message);
+  }
+}
+
 TEST_F(ProgramTest, AWaylandDisplayThatCannotBeReachedIsOneLine) {
   if (!MATHGALLERY_HAS_WINDOW) GTEST_SKIP() << "this build has no window";
   for (const std::string& runtime :

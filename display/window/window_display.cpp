@@ -24,6 +24,7 @@
 #include "display/window/window_layout.h"
 #include "display/window/x11_connection.h"
 #include "frame/stop_signals.h"
+#include "outputs/quoted_name.h"
 #include "outputs/snapshots.h"
 
 namespace mg {
@@ -112,9 +113,9 @@ std::string cannotReachDisplay() {
   const char* x11 = asked("x11") ? environment("DISPLAY") : nullptr;
   const char* wayland = asked("wayland") ? environment("WAYLAND_DISPLAY") : nullptr;
   std::string why = "cannot reach ";
-  if (x11) why += std::string("the X display ") + x11;
+  if (x11) why.append("the X display ").append(quotedName(x11));
   if (x11 && wayland) why += " or ";
-  if (wayland) why += std::string("the Wayland display ") + wayland;
+  if (wayland) why.append("the Wayland display ").append(quotedName(wayland));
   return why;
 }
 
@@ -133,7 +134,7 @@ bool waylandReachable(const std::string& name, std::string& why) {
   }
   struct stat entry {};
   if (::stat(socket.c_str(), &entry) != 0 || !S_ISSOCK(entry.st_mode)) {
-    why = "no socket at " + socket;
+    why = "no socket at " + quotedName(socket);
     return false;
   }
   return true;
@@ -360,8 +361,8 @@ bool WindowDisplay::stopAsked() {
   if (xConnectionLost() && !connectionLossSaid_) {
     connectionLossSaid_ = true;
     const char* name = environment("DISPLAY");
-    std::cerr << "mathgallery: lost the connection to the X display" << (name ? " " : "")
-              << (name ? name : "") << "; stopping as on a hangup\n";
+    std::cerr << "mathgallery: lost the connection to the X display"
+              << (name ? ' ' + quotedName(name) : std::string()) << "; stopping as on a hangup\n";
     requestStop(SIGHUP);
   }
   if (xWindowDestroyed() && !connectionLossSaid_) {
@@ -481,7 +482,7 @@ void WindowDisplay::saveScreen() {
   try {
     // The first free name, taken exclusively: never over anything, a link included.
     const std::string path = writeScreenPngAsNew(screen_, folder.string(), screenshotName);
-    std::cerr << "mathgallery: saved the screen as " << path << "\n";
+    std::cerr << "mathgallery: saved the screen as " << quotedName(path) << "\n";
   } catch (const std::exception& e) {
     std::cerr << "mathgallery: cannot save the screen: " << e.what() << "\n";
   }
