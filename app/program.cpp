@@ -261,7 +261,11 @@ int runShow(const Options& options, std::span<const DemoEntry> demos) {
   } catch (const std::bad_alloc&) {
     // Out of memory outside the show's demonstrations (opening the display, say):
     // a fault, whose outputs are completed all the same.
-    observers.notify([](ShowObserver& o) { o.faulted(kOutOfMemory); });
+    try {
+      observers.notify([](ShowObserver& o) { o.faulted(kOutOfMemory); });
+    } catch (const std::bad_alloc&) {
+      // Still none: the outputs are completed without the fault's line.
+    }
     result = {ShowOutcome::Faulted, 1, kOutOfMemory};
   }
   const std::vector<std::string> problems = completeOutputs(outputs);
