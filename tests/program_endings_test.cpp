@@ -147,7 +147,8 @@ TEST_F(ProgramTest, StopSignalsEndTheShowWithTheConventionalStatus) {
 
 TEST_F(ProgramTest, EveryEndingSignalCompletesTheOutputsWithTheConventionalStatus) {
   if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
-  for (const int signal : test::signalsThatEndAProgram()) {
+  const bool emulated = std::string(MATHGALLERY_RUNNER) != "";
+  for (const int signal : test::signalsThatEndAProgram(!emulated)) {
     SCOPED_TRACE(strsignal(signal));
     if (test::ignoredHere(signal)) continue;
     const fs::path run = dir_ / std::to_string(signal);

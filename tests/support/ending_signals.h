@@ -9,11 +9,14 @@
 
 namespace mg::test {
 
-inline std::vector<int> signalsThatEndAProgram() {
+// `withRealTime` false leaves the real-time ones out: an emulator (qemu-user) keeps
+// some of them for itself and renumbers the others.
+inline std::vector<int> signalsThatEndAProgram(bool withRealTime = true) {
   std::vector<int> signals{SIGHUP,  SIGINT,  SIGQUIT, SIGTRAP,   SIGPIPE, SIGALRM,
                            SIGTERM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
                            SIGIO,   SIGPWR,  SIGSYS,  SIGSTKFLT};
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  if (withRealTime)
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
   return signals;
 }
 
