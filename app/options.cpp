@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "outputs/output_file.h"
+#include "outputs/quoted_name.h"
 
 namespace mg {
 
@@ -48,7 +49,8 @@ CLI::Validator expecting(const std::string& accepted,
                          std::function<bool(const std::string&)> accepts) {
   return CLI::Validator(
       [accepted, accepts](std::string& text) {
-        return accepts(text) ? std::string() : "expected " + accepted + ", got '" + text + "'";
+        return accepts(text) ? std::string()
+                             : "expected " + accepted + ", got " + shellQuoted(text);
       },
       "");
 }
@@ -121,8 +123,14 @@ bool isSnapshotIn(const std::string& path, const std::string& folder) {
   return snapshotName && sameOutputFile(parent, folder);
 }
 
+// A flag is given once, and takes no value: `--loop=0` or `--loop --loop` are
+// refused, as a repeated option is.
+CLI::Option* oneFlag(CLI::Option* flag) {
+  return flag->disable_flag_override()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+}
+
 void refuse(const std::string& option, const std::string& accepted, const std::string& given) {
-  throw CLI::ValidationError(option, "expected " + accepted + ", got '" + given + "'");
+  throw CLI::ValidationError(option, "expected " + accepted + ", got " + shellQuoted(given));
 }
 
 // Two outputs on one file would lose one of them; an output on standard output
@@ -194,14 +202,15 @@ ParseResult parseOptions(int argc, char** argv) {
       ->type_name("M")
       ->capture_default_str()
       ->check(expecting(kDemoNumber, isDemoNumber));
-  app.add_flag("--loop", plan.loop, "Start the show again after its final pause, until stopped");
+  oneFlag(app.add_flag("--loop", plan.loop,
+                       "Start the show again after its final pause, until stopped"));
 
   // The display.
   bool headless = false;
   bool terminal = false;
-  CLI::Option* headlessFlag =
-      app.add_flag("--headless", headless, "No display: only the trace, snapshots and recording");
-  app.add_flag("--terminal", terminal, "Play the show inside this terminal")
+  CLI::Option* headlessFlag = oneFlag(
+      app.add_flag("--headless", headless, "No display: only the trace, snapshots and recording"));
+  oneFlag(app.add_flag("--terminal", terminal, "Play the show inside this terminal"))
       ->excludes(headlessFlag);
   app.add_option_function<std::string>(
          "--window",
@@ -227,16 +236,18 @@ ParseResult parseOptions(int argc, char** argv) {
                  "Write a PNG and a text file of every finished screen into DIR")
       ->type_name("DIR")
       ->check(named("a folder name"));
-  app.add_option("--record", options.recordPath,
-                 "Record the show as an animated GIF in FILE (- for stdout)")
-      ->type_name("FILE")
-      ->check(named("a file name for the GIF"));
+  CLI::Option* record = app.add_option("--record", options.recordPath,
+                                       "Record the show as an animated GIF in FILE (- for stdout)")
+                            ->type_name("FILE")
+                            ->check(named("a file name for the GIF"));
   app.add_option("--record-from", options.recordFrom,
                  "First demonstration recorded (default: --from)")
       ->type_name("N")
+      ->needs(record)
       ->check(expecting(kDemoNumber, isDemoNumber));
   app.add_option("--record-to", options.recordTo, "Last demonstration recorded (default: --to)")
       ->type_name("M")
+      ->needs(record)
       ->check(expecting(kDemoNumber, isDemoNumber));
 
   try {
@@ -256,7 +267,8 @@ ParseResult parseOptions(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::string message = e.what();
     std::replace(message.begin(), message.end(), '\n', ' ');
-    std::cerr << "mathgallery: " << message << " (see --help for the options)\n";
+    std::cerr << "mathgallery: " << withEscapedControls(message)
+              << " (see --help for the options)\n";
     return {std::nullopt, 2};
   }
   if (headless) options.display = DisplayChoice::Headless;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -212,6 +213,22 @@ std::unique_ptr<Display> chooseDisplay(const Options& options, const Screen& scr
 
 namespace {
 
+// What the show plays on, made before the display is chosen.
+struct ShowStage {
+  Observers& observers;
+  Screen& screen;
+  Numerics& numerics;
+};
+
+ShowResult playShow(const Options& options, std::span<const DemoEntry> demos,
+                    const ShowStage& stage, Display& display) {
+  Pacer pacer(options.countLength, display, stage.observers);
+  Carryover carry;
+  Show show{stage.observers, stage.screen, stage.numerics, pacer, carry};
+  const bool someoneToAsk = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  return DemoSequence(show, display, someoneToAsk, demos, options.plan);
+}
+
 int runShow(const Options& options, std::span<const DemoEntry> demos) {
   Observers observers;
   Screen screen(observers);
@@ -232,23 +249,28 @@ int runShow(const Options& options, std::span<const DemoEntry> demos) {
   StopOnOutputFailure stopOnOutputFailure(outputs);
   observers.add(&stopOnOutputFailure);
 
-  std::unique_ptr<Display> display = chooseDisplay(options, screen);
-  Pacer pacer(options.countLength, *display, observers);
-  Carryover carry;
-  Show show{observers, screen, numerics, pacer, carry};
-  const bool someoneToAsk = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-
   ShowResult result;
+  std::unique_ptr<Display> display;
   try {
-    result = DemoSequence(show, *display, someoneToAsk, demos, options.plan);
+    display = chooseDisplay(options, screen);
+    result = playShow(options, demos, {observers, screen, numerics}, *display);
   } catch (const OutputError&) {
     // An output failed (or, in a loop, the recording of the first round could not
     // be completed): the show stopped; the output says why below.
     result.exitStatus = 2;
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside the show's demonstrations (opening the display, say):
+    // a fault, whose outputs are completed all the same.
+    try {
+      observers.notify([](ShowObserver& o) { o.faulted(kOutOfMemory); });
+    } catch (const std::bad_alloc&) {
+      // Still none: the outputs are completed without the fault's line.
+    }
+    result = {ShowOutcome::Faulted, 1, kOutOfMemory};
   }
   const std::vector<std::string> problems = completeOutputs(outputs);
   if (!problems.empty() && result.exitStatus == 0) result.exitStatus = 2;
-  display->close();
+  if (display) display->close();
   for (const std::string& problem : problems) std::cerr << "mathgallery: " << problem << "\n";
   if (result.outcome == ShowOutcome::Faulted)
     std::cerr << "mathgallery: " << result.faultLine << "\n";
@@ -275,8 +297,12 @@ int runProgram(int argc, char** argv, std::span<const DemoEntry> demos) {
   }
   try {
     return runShow(options, demos);
+  } catch (const std::bad_alloc&) {
+    // Before any output was opened, or while they were being completed.
+    std::cerr << "mathgallery: " << kOutOfMemory << "\n";
+    return 1;
   } catch (const std::exception& e) {
-    // Unforeseen (out of memory, say): the outputs were given up on the way here.
+    // Unforeseen: the outputs were given up on the way here.
     std::cerr << "mathgallery: " << e.what() << "\n";
     return 1;
   }

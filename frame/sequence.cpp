@@ -1,6 +1,7 @@
 #include "frame/sequence.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "frame/stop_signals.h"
@@ -49,11 +50,28 @@ void reportFault(Show& show, Display& display, const std::string& line, bool pro
   if (prompt) screen.PrintText("", Separator::NewLine);
 }
 
+// A fault stops the show: the listeners are told, the message shown. Memory that
+// ran out may run out again on the way: the fault still ends the show.
+ShowResult faulted(Show& show, Display& display, bool prompt, const char* message,
+                   const char* place) {
+  const std::string line = std::string(message) + " in " + place;
+  try {
+    show.observers.notify([&](ShowObserver& o) { o.faulted(message); });
+    reportFault(show, display, line, prompt);
+  } catch (const QuitRequested&) {
+    // Closing the window at the prompt answers it.
+  } catch (const StopSignalReceived&) {
+    // So does Ctrl+C; the fault decides the status.
+  } catch (const std::bad_alloc&) {
+    // Not shown, for want of memory; the message still goes to standard error.
+  }
+  return {ShowOutcome::Faulted, 1, line};
+}
+
 }  // namespace
 
 ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
                         std::span<const DemoEntry> demos, const ShowPlan& plan) {
-  const Observers& observers = show.observers;
   const char* place = "DemoSequence";
   try {
     runRound(show, demos, plan, place);
@@ -63,16 +81,9 @@ ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
     }
     return {ShowOutcome::Ended, 0, {}};
   } catch (const Fault& fault) {
-    const std::string line = std::string(fault.what()) + " in " + place;
-    observers.notify([&](ShowObserver& o) { o.faulted(fault.what()); });
-    try {
-      reportFault(show, display, line, promptOnFault);
-    } catch (const QuitRequested&) {
-      // Closing the window at the prompt answers it.
-    } catch (const StopSignalReceived&) {
-      // So does Ctrl+C; the fault decides the status.
-    }
-    return {ShowOutcome::Faulted, 1, line};
+    return faulted(show, display, promptOnFault, fault.what(), place);
+  } catch (const std::bad_alloc&) {
+    return faulted(show, display, promptOnFault, kOutOfMemory, place);
   } catch (const QuitRequested&) {
     return {ShowOutcome::Quit, 0, {}};
   } catch (const StopSignalReceived& stop) {

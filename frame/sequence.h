@@ -10,6 +10,9 @@
 
 namespace mg {
 
+// The fault of a show that could not have the memory it asked for.
+inline constexpr const char* kOutOfMemory = "Out of memory";
+
 enum class ShowOutcome { Ended, Faulted, Quit, Interrupted };
 
 struct ShowResult {

@@ -16,6 +16,7 @@
 #include "outputs/gif_schedule.h"
 #include "outputs/gif_stream.h"
 #include "outputs/output_file.h"
+#include "outputs/quoted_name.h"
 
 namespace mg {
 namespace {
@@ -134,7 +135,8 @@ class GifRecording final : public GifRecorder, private gif::Frames {
 
   // The system's reason when a write failed, else the encoder's.
   std::string writeError() const {
-    return file_->failed() ? file_->error() : "cannot write " + path_ + ": " + gif_.error();
+    return file_->failed() ? file_->error()
+                           : "cannot write " + quotedName(path_) + ": " + gif_.error();
   }
 
   void setError() {

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "frame/stop_signals.h"
+#include "outputs/quoted_name.h"
 
 namespace mg {
 
@@ -95,7 +97,8 @@ std::string replaceProblem(const std::string& path, const struct stat& entry) {
 std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, TargetName name,
                                              std::string& error, WriteCall write) {
   const bool standardOutput = name == TargetName::Given && path == "-";
-  std::unique_ptr<OutputFile> out(new OutputFile(standardOutput ? "standard output" : path, write));
+  std::unique_ptr<OutputFile> out(
+      new OutputFile(standardOutput ? "standard output" : quotedName(path), write));
   auto refuse = [&](const std::string& reason) {
     error = "cannot write " + out->name_ + ": " + reason;
     return nullptr;
@@ -149,12 +152,12 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, TargetName
 
 std::unique_ptr<OutputFile> OutputFile::openNew(const std::string& folder, std::string& error,
                                                 WriteCall write) {
-  std::unique_ptr<OutputFile> out(new OutputFile(folder, write));
+  std::unique_ptr<OutputFile> out(new OutputFile(quotedName(folder), write));
   std::string temporary =
       (fs::path(folder) / ("mathgallery" + std::string(kTemporaryEnd))).string();
   const int fd = ::mkostemps(temporary.data(), kSuffixLength, O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
-    error = "cannot write into " + folder + ": " + reasonOf(errno);
+    error = "cannot write into " + out->name_ + ": " + reasonOf(errno);
     return nullptr;
   }
   out->fd_ = fd;
@@ -249,24 +252,43 @@ void OutputFile::discard() {
   done_ = true;
 }
 
+namespace {
+
+enum class Lookup { Found, Missing, Unknown };
+
+// What the system says of `path`: there, not there, or it cannot say (a folder on
+// the way that cannot be searched, a name too long).
+Lookup lookUp(const std::string& path, struct stat& status) {
+  if (::stat(path.c_str(), &status) == 0) return Lookup::Found;
+  return errno == ENOENT ? Lookup::Missing : Lookup::Unknown;
+}
+
+}  // namespace
+
 bool sameOutputFile(const std::string& a, const std::string& b) {
   if (a == "-" || b == "-") return a == b;
   struct stat first {
   }, second{};
-  const bool firstExists = ::stat(a.c_str(), &first) == 0;
-  const bool secondExists = ::stat(b.c_str(), &second) == 0;
-  if (firstExists && secondExists) {
+  const Lookup firstLookup = lookUp(a, first);
+  const Lookup secondLookup = lookUp(b, second);
+  // A name that cannot be looked up is no known file: opening it gives the reason.
+  if (firstLookup == Lookup::Unknown || secondLookup == Lookup::Unknown) return false;
+  if (firstLookup == Lookup::Found && secondLookup == Lookup::Found) {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino &&
            !S_ISCHR(first.st_mode);
   }
-  if (firstExists || secondExists) return false;
+  if (firstLookup != secondLookup) return false;
   // Neither exists yet: the same place once created.
-  const auto place = [](const std::string& path) {
+  const auto place = [](const std::string& path) -> std::optional<fs::path> {
     std::error_code ec;
-    fs::path where = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    const fs::path absolute = fs::absolute(path, ec);
+    if (ec) return std::nullopt;
+    fs::path where = fs::weakly_canonical(absolute, ec);
+    if (ec) return std::nullopt;
     return where.has_filename() ? where : where.parent_path();  // "shots/" is "shots"
   };
-  return place(a) == place(b);
+  const std::optional<fs::path> firstPlace = place(a), secondPlace = place(b);
+  return firstPlace && secondPlace && *firstPlace == *secondPlace;
 }
 
 }  // namespace mg

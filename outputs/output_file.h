@@ -73,7 +73,8 @@ class OutputFile final : public OutputSink {
   // Gives up the output: the temporary file is removed, the target left alone.
   void discard();
 
-  // The target as the user knows it ("standard output" for "-").
+  // The target as the user knows it, as messages print it (quotedName(), and
+  // "standard output" for "-").
   const std::string& name() const { return name_; }
   bool writesThrough() const { return temporary_.empty(); }
   bool isTerminal() const override { return ::isatty(fd_) == 1; }
@@ -97,7 +98,9 @@ class OutputFile final : public OutputSink {
 };
 
 // Whether two outputs named by the user would write the same file. Two names of
-// one character device (such as /dev/null) do not count: nothing is lost there.
+// one character device (such as /dev/null) do not count: nothing is lost there. A
+// name the system cannot look up (permission denied on a folder, a name too long)
+// is not known to be any file: not the same.
 bool sameOutputFile(const std::string& a, const std::string& b);
 
 }  // namespace mg

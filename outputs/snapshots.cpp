@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "outputs/quoted_name.h"
+
 namespace mg {
 
 namespace {
@@ -114,7 +116,7 @@ std::unique_ptr<SnapshotWriter> SnapshotWriter::open(const std::string& folder, 
   }
   if (ec || !fs::is_directory(folder)) {
     removeFolders(created);
-    error = "cannot create the folder " + folder + (ec ? ": " + ec.message() : "");
+    error = "cannot create the folder " + quotedName(folder) + (ec ? ": " + ec.message() : "");
     return nullptr;
   }
   // Try it for real: permission bits say nothing of a read-only file system. The
@@ -164,7 +166,8 @@ bool SnapshotWriter::finish(std::string& error) {
       if (::lstat(path.c_str(), &entry) != 0 || S_ISDIR(entry.st_mode)) continue;
       any = true;
       if (::unlink(path.c_str()) != 0 && errno != ENOENT && failure_.empty())
-        failure_ = "cannot remove the earlier snapshot " + path + ": " + std::strerror(errno);
+        failure_ =
+            "cannot remove the earlier snapshot " + quotedName(path) + ": " + std::strerror(errno);
     }
     if (!any) break;
   }

@@ -288,6 +288,9 @@ TEST_F(OutputFileTest, SameOutputFileSeesOneFileUnderTwoNames) {
       {"-", "-", true},
       {"-", d + "/a.txt", false},
       {"/dev/null", "/dev/null", false},  // nothing is lost there
+      // Names the system cannot look up are no known file: opening them says why.
+      {d + "/" + std::string(300, 'n'), d + "/" + std::string(300, 'n') + ".gif", false},
+      {d + "/" + std::string(300, 'n'), d + "/" + std::string(300, 'n'), false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(sameOutputFile(c.first, c.second), c.same) << c.first << " " << c.second;

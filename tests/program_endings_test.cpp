@@ -2,6 +2,7 @@
 // broken pipe; what each ending leaves of the outputs, however early it comes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 
 #include "app/program.h"
 #include "demos/demos.h"
+#include "tests/support/ending_signals.h"
 #include "tests/support/files.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/program_runner.h"
@@ -69,6 +72,43 @@ TEST_F(ProgramTest, AFaultStopsTheShowWithItsMessageAndStatusOne) {
   EXPECT_EQ(t[t.size() - 2], "print 1 1 ; \"dividing\"");
 }
 
+// Draws a little, then cannot have the memory it asks for.
+void HungryDemo(Show& show) {
+  show.screen.ClearScreen();
+  show.screen.SetMode(7);
+  show.screen.PrintText("hungry", Separator::Semicolon);
+  show.Pause(10);
+  throw std::bad_alloc();
+}
+
+TEST_F(ProgramTest, RunningOutOfMemoryIsAFaultThatCompletesTheOutputs) {
+  if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "this case records: this build cannot";
+  static constexpr DemoEntry demos[] = {{"RosslerDemo", RosslerDemo}, {"HungryDemo", HungryDemo}};
+  const fs::path trace = dir_ / "trace.txt", gif = dir_ / "show.gif", err = dir_ / "stderr";
+  const pid_t child = test::startChild([&] {
+    const int nullFd = ::open("/dev/null", O_RDWR);
+    dup2(nullFd, STDIN_FILENO);
+    dup2(nullFd, STDOUT_FILENO);
+    test::quietly(err)();
+    std::string a0 = "mathgallery", a1 = "--headless", a2 = "--count-ns", a3 = "0", a4 = "--trace",
+                a5 = trace.string(), a6 = "--record", a7 = gif.string();
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(),
+                    a5.data(), a6.data(), a7.data(), nullptr};
+    return mg::runProgram(8, argv, demos);
+  });
+  ASSERT_GE(child, 0);
+  const std::optional<int> status = test::waitForExit(child, 60s);
+  ASSERT_TRUE(status) << "the program did not end after running out of memory";
+  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(readFile(err), "mathgallery: Out of memory in HungryDemo\n");
+  const std::vector<std::string> t = splitLines(readFile(trace));
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t.back(), "fault Out of memory");
+  EXPECT_EQ(t[t.size() - 2], "pause 10");
+  EXPECT_TRUE(completeGif(gif));
+  EXPECT_EQ(partFiles(dir_.path()), std::vector<std::string>{});
+}
+
 TEST_F(ProgramTest, StopSignalsEndTheShowWithTheConventionalStatus) {
   for (const int signal : {SIGINT, SIGTERM}) {
     const fs::path shots = dir_ / ("shots" + std::to_string(signal));
@@ -107,8 +147,10 @@ TEST_F(ProgramTest, StopSignalsEndTheShowWithTheConventionalStatus) {
 
 TEST_F(ProgramTest, EveryEndingSignalCompletesTheOutputsWithTheConventionalStatus) {
   if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";
-  for (const int signal : {SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGTERM}) {
+  const bool emulated = std::string(MATHGALLERY_RUNNER) != "";
+  for (const int signal : test::signalsThatEndAProgram(!emulated)) {
     SCOPED_TRACE(strsignal(signal));
+    if (test::ignoredHere(signal)) continue;
     const fs::path run = dir_ / std::to_string(signal);
     fs::create_directories(run);
     const fs::path trace = run / "trace.txt", gif = run / "show.gif", err = run / "stderr";
@@ -129,6 +171,22 @@ TEST_F(ProgramTest, EveryEndingSignalCompletesTheOutputsWithTheConventionalStatu
     EXPECT_EQ(partFiles(run), std::vector<std::string>{});
   }
 }
+
+#if MATHGALLERY_HAS_BREAKPOINT_DEMO
+TEST_F(ProgramTest, ARealTrapIsAFaultNotAStop) {
+  static constexpr DemoEntry demos[] = {{"BreakpointDemo", test::BreakpointDemo}};
+  const pid_t child = test::startChild([&] {
+    prctl(PR_SET_DUMPABLE, 0);  // no core dump
+    std::string a0 = "mathgallery", a1 = "--headless", a2 = "--count-ns", a3 = "0";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+    return mg::runProgram(4, argv, demos);
+  });
+  ASSERT_GE(child, 0);
+  const int raw = waitForEnd(child);
+  ASSERT_TRUE(WIFSIGNALED(raw)) << raw;
+  EXPECT_EQ(WTERMSIG(raw), SIGTRAP);
+}
+#endif
 
 TEST_F(ProgramTest, ABrokenPipeStopsTheTraceSaysSoOnceAndCompletesTheRest) {
   if (!MATHGALLERY_HAS_RECORDER) GTEST_SKIP() << "these cases record: this build cannot";

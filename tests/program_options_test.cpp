@@ -25,12 +25,13 @@ using test::readFile;
 using test::splitLines;
 
 struct BadOptionCase {
-  const char* arguments;
+  std::string arguments;
   const char* mentions;
 };
 
 TEST_F(ProgramTest, BadOptionsGetOneLineAndStatusTwo) {
   const std::string trace = (dir_ / "never.txt").string();
+  const std::string record = "--record " + (dir_ / "never.gif").string() + " ";
   fs::create_directories(dir_ / "readonly");
   fs::permissions(dir_ / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
   std::ofstream(dir_ / "afile") << "x";
@@ -44,26 +45,31 @@ TEST_F(ProgramTest, BadOptionsGetOneLineAndStatusTwo) {
       {"--clock 12:60:00.00", "--clock"},
       {"--window 10x10", "--window"},
       {"--window big", "--window"},
-      {"--record-from 0", "--record-from"},
-      {"--record-to 8", "--record-to"},
-      {"--record-from 3 --record-to 2", "--record-to"},
+      {record + "--record-from 0", "--record-from"},
+      {record + "--record-to 8", "--record-to"},
+      {record + "--record-from 3 --record-to 2", "--record-to"},
+      {"--record-from 2", "--record-from requires --record"},
+      {"--record-to 2", "--record-to requires --record"},
       {"--from 0", "--from"},
       {"--from 8", "--from"},
       {"--to x", "--to"},
       {"--from 5 --to 4", "--to"},
-      {"--from 3 --record-from 2", "--record-from"},  // recorded, but not shown
-      {"--to 3 --record-to 5", "--record-to"},
+      {record + "--from 3 --record-from 2", "--record-from"},  // recorded, but not shown
+      {record + "--to 3 --record-to 5", "--record-to"},
       {"--record ''", "--record"},
       {"--no-such-option", "--no-such-option"},
-      {"--headless --terminal", "--terminal"},
+      {"--terminal", "--terminal"},  // with the run's own --headless
+      {"--loop=0", "loop"},          // a flag takes no value
+      {"--loop --loop", "--loop"},   // and is given once
+      {"--headless", "--headless"},  // given twice: the run adds its own
       {"--count-ns 1000000001", "from 0 to 1000000000 (one second)"},
       {"--count-ns 999999999999", "from 0 to 1000000000 (one second)"},
       {"--count-ns 99999999999999999999999", "--count-ns"},
   };
   for (const auto& c : cases) {
     // A build without the recorder refuses these for that (the next test).
-    if (!MATHGALLERY_HAS_RECORDER && std::string(c.arguments).find("--record") == 0) continue;
-    const ProgramRun r = run(std::string(c.arguments) + " --headless --trace " + trace);
+    if (!MATHGALLERY_HAS_RECORDER && c.arguments.find("--record") == 0) continue;
+    const ProgramRun r = run(c.arguments + " --headless --trace " + trace);
     EXPECT_EQ(r.status, 2) << c.arguments;
     EXPECT_EQ(splitLines(r.err).size(), 1u) << c.arguments << ": " << r.err;
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
@@ -92,6 +98,7 @@ TEST_F(ProgramTest, OptionsOfAPartLeftOutOfTheBuildAreRefused) {
     const char* option;
   };
   const std::string trace = (dir_ / "never.txt").string();
+  const std::string record = "--record " + (dir_ / "never.gif").string() + " ";
   const PartCase cases[] = {
       {MATHGALLERY_HAS_WINDOW, "--window 960x720", "--window"},
       {MATHGALLERY_HAS_TERMINAL, "--terminal", "--terminal"},
@@ -185,6 +192,37 @@ TEST_F(ProgramTest, ARefusedRunCreatesNothing) {
     EXPECT_FALSE(fs::exists(fresh)) << c.arguments;
   }
   EXPECT_EQ(readFile(dir_ / "readonly.txt"), "mine\n");
+}
+
+TEST_F(ProgramTest, ANameWithControlCharactersIsQuotedOnOneLine) {
+  const std::string missing = (dir_ / "missing").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--trace", missing + "/a\nmathgallery: made up"},
+       "mathgallery: --trace: cannot write $'" + missing +
+           "/a\\nmathgallery: made up': No such file or directory\n"},
+      {{"--trace", missing + "/\x1b[2Jcleared"},
+       "mathgallery: --trace: cannot write $'" + missing +
+           "/\\x1b[2Jcleared': No such file or directory\n"},
+      {{"--count-ns", "1\n2"},
+       "mathgallery: --count-ns: expected a whole number of nanoseconds from 0 to 1000000000 (one "
+       "second), got "
+       "$'1\\n2' (see --help for the options)\n"},
+  };
+  for (const Case& c : cases) {
+    const fs::path err = dir_ / "stderr";
+    std::vector<std::string> arguments{"--headless"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const pid_t child = test::startProgram(arguments, test::quietly(err));
+    ASSERT_GE(child, 0);
+    const int raw = test::waitForEnd(child);
+    ASSERT_TRUE(WIFEXITED(raw)) << raw;
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    EXPECT_EQ(readFile(err), c.message);
+  }
 }
 
 TEST_F(ProgramTest, AWaylandDisplayThatCannotBeReachedIsOneLine) {

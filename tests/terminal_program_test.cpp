@@ -15,9 +15,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <thread>
 
+#include "demos/demos.h"
+#include "tests/support/ending_signals.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/terminal_child.h"
@@ -75,40 +78,89 @@ TEST(TerminalProgram, AStalledTerminalStillLetsTheStopSignalsThrough) {
   }
 }
 
-TEST(TerminalProgram, EveryFatalSignalGivesTheTerminalBack) {
-  struct Case {
-    int signal;
-    bool exits;  // with 128 + the signal, the show stopped; else killed by it
-  };
-  const Case cases[] = {
-      {SIGUSR1, true}, {SIGQUIT, true}, {SIGPIPE, true}, {SIGSEGV, false}, {SIGABRT, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(strsignal(c.signal));
-    struct sigaction current {};
-    sigaction(c.signal, nullptr, &current);
-    if (!c.exits && current.sa_handler != SIG_DFL) continue;  // a sanitizer's own
-    PseudoTerminal pty(80, 25);
-    const pid_t child = startChild([&] {
-      prctl(PR_SET_DUMPABLE, 0);  // no core dump
-      return runShowOn(pty, "C.UTF-8");
-    });
-    ASSERT_GE(child, 0);
-    pty.startReading();
-    ASSERT_TRUE(eventually([&] { return pty.output().size() > 2000; }))
-        << "nothing drawn: " << test::howItWent(child);
+struct EndingCase {
+  int signal;    // sent once the show has drawn; 0: none
+  int killedBy;  // the signal that ends the program; 0: it exits with 128 + `signal`
+};
+
+// Runs the show on a pseudo-terminal, `demos` in it, sends it `c.signal`, and checks
+// how it ended and that the terminal was given back.
+void expectTerminalGivenBack(const EndingCase& c, std::span<const DemoEntry> demos) {
+  PseudoTerminal pty(80, 25);
+  const pid_t child = startChild([&] {
+    prctl(PR_SET_DUMPABLE, 0);  // no core dump
+    test::becomeProgramsOwn(pty);
+    setenv("COLORTERM", "truecolor", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    return test::runOnTerminal(demos);
+  });
+  ASSERT_GE(child, 0);
+  pty.startReading();
+  if (c.signal != 0) {
+    ASSERT_TRUE(eventually([&] { return pty.output().size() > 2000; })) << "nothing drawn: " << test::howItWent(child);
     kill(child, c.signal);
-    const int status = waitForEnd(child);
-    if (c.exits) {
-      ASSERT_TRUE(WIFEXITED(status)) << status;
-      EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
-    } else {
-      ASSERT_TRUE(WIFSIGNALED(status)) << status;
-      EXPECT_EQ(WTERMSIG(status), c.signal);
-    }
-    EXPECT_TRUE(pty.modeRestored());
-    pty.stopReading();
-    EXPECT_TRUE(pty.output().ends_with(kGiveBack));
   }
+  const int status = waitForEnd(child);
+  if (c.killedBy == 0) {
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), c.killedBy);
+  }
+  EXPECT_TRUE(pty.modeRestored());
+  pty.stopReading();
+  EXPECT_TRUE(pty.output().ends_with(kGiveBack));
+}
+
+TEST(TerminalProgram, EverySignalThatEndsAProgramStopsTheShowAndGivesTheTerminalBack) {
+  for (const int signal : test::signalsThatEndAProgram()) {
+    SCOPED_TRACE(strsignal(signal));
+    if (test::ignoredHere(signal)) continue;
+    expectTerminalGivenBack({signal, 0}, showDemos());
+  }
+}
+
+TEST(TerminalProgram, AFaultSignalGivesTheTerminalBackThenTakesItsCourse) {
+  for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    if (current.sa_handler != SIG_DFL) continue;  // a sanitizer's own
+    expectTerminalGivenBack({signal, signal}, showDemos());
+  }
+}
+
+#if MATHGALLERY_HAS_BREAKPOINT_DEMO
+TEST(TerminalProgram, ARealTrapIsAFaultThatGivesTheTerminalBack) {
+  static constexpr DemoEntry demos[] = {{"BreakpointDemo", test::BreakpointDemo}};
+  expectTerminalGivenBack({0, SIGTRAP}, demos);
+}
+#endif
+
+// The most memory the process ever held, from /proc, in kB; 0 when unknown.
+long peakKilobytes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+TEST(TerminalProgram, AnEnormousTerminalGetsAPictureThatFitsInMemory) {
+  // 65535 × 65535 cells would take gigabytes; what a person sees takes a few megabytes.
+  PseudoTerminal pty(65535, 65535);
+  const pid_t child = startChild([&] { return runShowOn(pty, "C.UTF-8"); });
+  ASSERT_GE(child, 0);
+  pty.startReading();
+  ASSERT_TRUE(eventually([&] { return pty.output().size() > 100000; })) << "nothing drawn";
+  const long peak = peakKilobytes(child);
+  kill(child, SIGTERM);
+  const int status = waitForEnd(child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_LT(peak, 512 * 1024) << "kB at most";
+  pty.stopReading();
+  EXPECT_TRUE(pty.output().ends_with(kGiveBack));
 }
 
 TEST(TerminalProgram, CtrlZGivesTheTerminalBackAndResumingTakesItAgain) {

@@ -41,17 +41,23 @@ TEST(WindowLayout, PictureKeepsItsFourByThreeShapeWithBlackBars) {
 
 TEST(WindowLayout, StartingSizeShrinksOnlyToFitTheDesktop) {
   struct Case {
+    int requestedWidth, requestedHeight;
     int usableWidth, usableHeight;
     int expectedWidth, expectedHeight;
   };
   const Case cases[] = {
-      {1920, 1080, 960, 720},
-      {0, 0, 960, 720},       // desktop size unknown: as asked
-      {1366, 740, 944, 708},  // a small laptop screen: a little smaller, same shape
-      {800, 2000, 800, 600},  // narrow
+      {960, 720, 1920, 1080, 960, 720},
+      {960, 720, 0, 0, 960, 720},       // desktop size unknown: as asked
+      {960, 720, 1366, 740, 944, 708},  // a small laptop screen: a little smaller, same shape
+      {960, 720, 800, 2000, 800, 600},  // narrow
+      {960, 720, 640, 32, 42, 32},      // lower than a title bar: the desktop's own height
+      {16384, 16384, 640, 20, 20, 20},
+      {16384, 16384, 0, 0, 4320, 4320},         // unknown: no larger than an 8K display
+      {16384, 8192, 20000, 20000, 7680, 3840},  // nor on a desktop larger than that
   };
   for (const Case& c : cases) {
-    const WindowSettings size = startingWindowSize({960, 720}, c.usableWidth, c.usableHeight);
+    const WindowSettings size =
+        startingWindowSize({c.requestedWidth, c.requestedHeight}, c.usableWidth, c.usableHeight);
     EXPECT_EQ(size.width, c.expectedWidth) << c.usableWidth << "x" << c.usableHeight;
     EXPECT_EQ(size.height, c.expectedHeight) << c.usableWidth << "x" << c.usableHeight;
   }

@@ -134,8 +134,10 @@ preset_folder() {
 }
 
 # Builds the web page and serves it on 127.0.0.1 at a free port, printing the address.
+# The server serves a copy of the page taken under the build's lock: a finished build,
+# which another ./play.sh --web building meanwhile does not change.
 serve_web_page() {
-  local site
-  site=$("$MATHGALLERY_ROOT/web/build.sh" "${MATHGALLERY_WEB_BUILD:-$MATHGALLERY_ROOT/build-web}")
-  exec python3 "$MATHGALLERY_ROOT/web/serve.py" "$site"
+  local build=${MATHGALLERY_WEB_BUILD:-$MATHGALLERY_ROOT/build-web} site
+  site=$("$MATHGALLERY_ROOT/web/build.sh" "$build")
+  exec python3 "$MATHGALLERY_ROOT/web/serve.py" "$site" --lock "$build/build.lock"
 }

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "frame/stop_signals.h"
+
 namespace mg {
 
 namespace {
@@ -31,18 +33,17 @@ constexpr std::string_view kGiveBack =
 // it back: a stalled terminal keeps the program no longer than this.
 constexpr long kPatienceNs = 1'000'000'000;
 
-// Signals that end the program. One the program catches itself (the show stops at
-// its next pause) is left to it: it wakes the wait, the show stops and the display
-// is closed on the way out. One that would end the program outright gets a handler
-// that gives the terminal back first, then exits with 128 + the signal's number, as
-// a shell reports a program it killed.
-constexpr std::array kEndingSignals{SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE,   SIGALRM,
-                                    SIGTERM, SIGUSR1,   SIGUSR2, SIGPOLL,   SIGPROF,
-                                    SIGPWR,  SIGVTALRM, SIGXCPU, SIGSTKFLT, SIGXFSZ};
-// Faults of the program itself: the terminal is given back, then the fault takes
-// its course (a core dump where the system keeps them).
-constexpr std::array kFaultSignals{SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
-constexpr std::size_t kHandledCount = kEndingSignals.size() + kFaultSignals.size();
+// The signals that end the program are stopSignals(). One the program catches
+// itself (the show stops at its next pause) is left to it: it wakes the wait, the
+// show stops and the display is closed on the way out. One that would end the
+// program outright gets a handler that gives the terminal back first, then exits
+// with 128 + the signal's number, as a shell reports a program it killed. The
+// faults of the program itself (faultSignals()) give the terminal back, then take
+// their course (a core dump where the system keeps them).
+
+// Whether `signal` waits for the display to wait: a fault never does, as the system
+// ends a program whose fault it cannot deliver.
+bool waitsForTheDisplay(int signal) { return !isFaultSignal(signal); }
 
 // What a signal handler needs to give the terminal back; set before the handlers
 // are installed and left alone while they are.
@@ -56,9 +57,8 @@ struct HeldTerminal {
   int writeFd = -1;  // where the picture goes; never blocks unless it is `fd`
   bool ownWriteFd = false;
   termios original{};
-  std::array<int, kHandledCount> signals{};
-  std::array<bool, kHandledCount> handled{};  // a handler below is installed
-  std::array<struct sigaction, kHandledCount> previous{};
+  std::array<bool, NSIG> handled{};  // by signal number: a handler below is installed
+  std::array<struct sigaction, NSIG> previous{};
   struct sigaction previousResize {};
   struct sigaction previousSuspend {};
   struct sigaction previousContinue {};
@@ -76,7 +76,8 @@ HeldTerminal heldTerminal;
 sigset_t waitOnlySignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : kEndingSignals) sigaddset(&set, signal);
+  for (int signal : stopSignals())
+    if (waitsForTheDisplay(signal)) sigaddset(&set, signal);
   for (int signal : {SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, signal);
   return set;
 }
@@ -190,7 +191,19 @@ extern "C" void onEndingSignal(int signal) {
   _exit(128 + signal);
 }
 
-extern "C" void onFaultSignal(int signal) {
+// A fault that another process sent (SIGTRAP, SIGSYS) goes to the program's own
+// handler, which stops the show.
+extern "C" void onFaultSignal(int signal, siginfo_t* info, void* context) {
+  const struct sigaction& previous = heldTerminal.previous[static_cast<std::size_t>(signal)];
+  const bool previousIsAFunction = previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN;
+  if (sentByAProcess(*info) && previousIsAFunction) {
+    if ((previous.sa_flags & SA_SIGINFO) != 0) {
+      previous.sa_sigaction(signal, info, context);
+    } else {
+      previous.sa_handler(signal);
+    }
+    return;
+  }
   giveBack();
   // Once this returns, the fault happens again, or the signal raised here arrives,
   // with its default action.
@@ -209,18 +222,42 @@ void install(int signal, void (*handler)(int), struct sigaction* previous) {
   sigaction(signal, &action, previous);
 }
 
-void installHandlers() {
-  std::size_t i = 0;
-  for (int signal : kEndingSignals) heldTerminal.signals[i++] = signal;
-  for (int signal : kFaultSignals) heldTerminal.signals[i++] = signal;
-  for (i = 0; i < kHandledCount; ++i) {
-    const int signal = heldTerminal.signals[i];
-    sigaction(signal, nullptr, &heldTerminal.previous[i]);
-    // Ignored signals stay ignored, and those the program handles stay its own.
-    heldTerminal.handled[i] = heldTerminal.previous[i].sa_handler == SIG_DFL;
-    const bool fault = i >= kEndingSignals.size();
-    if (heldTerminal.handled[i]) install(signal, fault ? onFaultSignal : onEndingSignal, nullptr);
+void installFaultHandler(int signal) {
+  struct sigaction action {};
+  action.sa_sigaction = onFaultSignal;
+  action.sa_flags = SA_SIGINFO;
+  sigfillset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+// A fault that stops the show when another process sends it (SIGTRAP, SIGSYS).
+bool stopsWhenSent(int signal) {
+  return isFaultSignal(signal) && std::ranges::find(stopSignals(), signal) != stopSignals().end();
+}
+
+// Ignored signals stay ignored, and those the program handles stay its own; but the
+// program's handler of a fault that stops the show when sent is wrapped, so that a
+// real fault gives the terminal back.
+void installHandler(int signal) {
+  auto& previous = heldTerminal.previous[static_cast<std::size_t>(signal)];
+  sigaction(signal, nullptr, &previous);
+  const bool byDefault = previous.sa_handler == SIG_DFL;
+  const bool programs = !byDefault && previous.sa_handler != SIG_IGN;
+  bool& handled = heldTerminal.handled[static_cast<std::size_t>(signal)];
+  handled = byDefault || (programs && stopsWhenSent(signal));
+  if (!handled) return;
+  if (isFaultSignal(signal)) {
+    installFaultHandler(signal);
+  } else {
+    install(signal, onEndingSignal, nullptr);
   }
+}
+
+void installHandlers() {
+  heldTerminal.handled = {};
+  for (int signal : stopSignals())
+    if (!isFaultSignal(signal)) installHandler(signal);
+  for (int signal : faultSignals()) installHandler(signal);
   install(SIGWINCH, onResize, &heldTerminal.previousResize);
   sigaction(SIGTSTP, nullptr, &heldTerminal.previousSuspend);
   heldTerminal.suspendHandled = heldTerminal.previousSuspend.sa_handler == SIG_DFL;
@@ -229,9 +266,9 @@ void installHandlers() {
 }
 
 void removeHandlers() {
-  for (std::size_t i = 0; i < kHandledCount; ++i) {
-    if (heldTerminal.handled[i])
-      sigaction(heldTerminal.signals[i], &heldTerminal.previous[i], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    const auto i = static_cast<std::size_t>(signal);
+    if (heldTerminal.handled[i]) sigaction(signal, &heldTerminal.previous[i], nullptr);
   }
   sigaction(SIGWINCH, &heldTerminal.previousResize, nullptr);
   if (heldTerminal.suspendHandled) sigaction(SIGTSTP, &heldTerminal.previousSuspend, nullptr);
@@ -330,8 +367,8 @@ TerminalSize TerminalSession::size() const {
   winsize ws{};
   TerminalSize size;
   if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-    size.columns = ws.ws_col;
-    size.rows = ws.ws_row;
+    size.columns = std::min<int>(ws.ws_col, kMostCells);
+    size.rows = std::min<int>(ws.ws_row, kMostCells);
   }
   return size;
 }

@@ -41,7 +41,10 @@ class TerminalSession {
   // modes only.
   void restore();
 
+  // The terminal's size, at most kMostCells each way: more than anyone can see, and
+  // a terminal that claims 65535 × 65535 would have the picture take gigabytes.
   TerminalSize size() const;
+  static constexpr int kMostCells = 1000;
   // Whether the terminal must be drawn anew from a blank screen since the last
   // call: it was resized, or taken again after the program was suspended.
   bool takeResized();

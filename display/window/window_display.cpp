@@ -23,8 +23,8 @@
 #include "display/window/window_keys.h"
 #include "display/window/window_layout.h"
 #include "display/window/x11_connection.h"
-#include "outputs/snapshots.h"
 #include "frame/stop_signals.h"
+#include "outputs/quoted_name.h"
 #include "outputs/snapshots.h"
 
 namespace mg {
@@ -113,9 +113,9 @@ std::string cannotReachDisplay() {
   const char* x11 = asked("x11") ? environment("DISPLAY") : nullptr;
   const char* wayland = asked("wayland") ? environment("WAYLAND_DISPLAY") : nullptr;
   std::string why = "cannot reach ";
-  if (x11) why += std::string("the X display ") + x11;
+  if (x11) why.append("the X display ").append(quotedName(x11));
   if (x11 && wayland) why += " or ";
-  if (wayland) why += std::string("the Wayland display ") + wayland;
+  if (wayland) why.append("the Wayland display ").append(quotedName(wayland));
   return why;
 }
 
@@ -134,7 +134,7 @@ bool waylandReachable(const std::string& name, std::string& why) {
   }
   struct stat entry {};
   if (::stat(socket.c_str(), &entry) != 0 || !S_ISSOCK(entry.st_mode)) {
-    why = "no socket at " + socket;
+    why = "no socket at " + quotedName(socket);
     return false;
   }
   return true;
@@ -278,7 +278,9 @@ bool WindowDisplay::createWindowAndRenderer(const WindowSettings& size, std::str
     close();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
+  // No larger than the window opened on a desktop too small for the usual minimum.
+  SDL_SetWindowMinimumSize(window_, std::min(kMinimumWindowWidth, size.width),
+                           std::min(kMinimumWindowHeight, size.height));
   // No vsync: the pacing presents at most once a refresh itself, and a present
   // never blocks a pause.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -319,9 +321,9 @@ void WindowDisplay::destroyWindow() {
 }
 
 void WindowDisplay::close() {
-  // Over a lost connection SDL would wait for the X server forever: the window goes
-  // with the program instead.
-  if (xConnectionLost()) return;
+  // Over a lost connection SDL would wait for the X server forever, and a window
+  // another client destroyed is gone already: the window goes with the program.
+  if (xConnectionLost() || xWindowDestroyed()) return;
   destroyWindow();
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
 }
@@ -359,8 +361,14 @@ bool WindowDisplay::stopAsked() {
   if (xConnectionLost() && !connectionLossSaid_) {
     connectionLossSaid_ = true;
     const char* name = environment("DISPLAY");
-    std::cerr << "mathgallery: lost the connection to the X display" << (name ? " " : "")
-              << (name ? name : "") << "; stopping as on a hangup\n";
+    std::cerr << "mathgallery: lost the connection to the X display"
+              << (name ? ' ' + quotedName(name) : std::string()) << "; stopping as on a hangup\n";
+    requestStop(SIGHUP);
+  }
+  if (xWindowDestroyed() && !connectionLossSaid_) {
+    connectionLossSaid_ = true;
+    std::cerr << "mathgallery: the window was destroyed by another program; stopping as on a "
+                 "hangup\n";
     requestStop(SIGHUP);
   }
   return pendingStopSignal() != 0;
@@ -474,7 +482,7 @@ void WindowDisplay::saveScreen() {
   try {
     // The first free name, taken exclusively: never over anything, a link included.
     const std::string path = writeScreenPngAsNew(screen_, folder.string(), screenshotName);
-    std::cerr << "mathgallery: saved the screen as " << path << "\n";
+    std::cerr << "mathgallery: saved the screen as " << quotedName(path) << "\n";
   } catch (const std::exception& e) {
     std::cerr << "mathgallery: cannot save the screen: " << e.what() << "\n";
   }

@@ -28,9 +28,14 @@ PixelRect fitPicture(int width, int height) {
 
 WindowSettings startingWindowSize(const WindowSettings& requested, int usableWidth,
                                   int usableHeight) {
-  const int roomWidth = usableWidth;
-  const int roomHeight = usableHeight - kWindowFrameAllowance;
-  if (roomWidth <= 0 || roomHeight <= 0) return requested;
+  int roomWidth = kLargestWindowWidth;
+  int roomHeight = kLargestWindowHeight;
+  if (usableWidth > 0 && usableHeight > 0) {
+    // A desktop too low for a title bar still takes a window of its own height.
+    const int belowFrame = usableHeight - kWindowFrameAllowance;
+    roomWidth = std::min(roomWidth, usableWidth);
+    roomHeight = std::min(roomHeight, belowFrame > 0 ? belowFrame : usableHeight);
+  }
   if (requested.width <= roomWidth && requested.height <= roomHeight) return requested;
   const double scale =
       std::min(double(roomWidth) / requested.width, double(roomHeight) / requested.height);

@@ -25,8 +25,14 @@ PixelRect fitPicture(int width, int height);
 // Room kept below a window's client area for its title bar and frame.
 inline constexpr int kWindowFrameAllowance = 32;
 
+// The largest window opened, whatever the desktop says: that of an 8K display.
+inline constexpr int kLargestWindowWidth = 7680;
+inline constexpr int kLargestWindowHeight = 4320;
+
 // The requested client size, shrunk with its proportions kept when it does not fit a
-// desktop whose usable area is `usableWidth` x `usableHeight` (0 when unknown).
+// desktop whose usable area is `usableWidth` x `usableHeight` (0 when unknown, and
+// the frame's allowance left out when the desktop is lower than that), nor the
+// largest window.
 WindowSettings startingWindowSize(const WindowSettings& requested, int usableWidth,
                                   int usableHeight);
 

@@ -10,6 +10,9 @@ namespace mg {
 namespace {
 
 std::atomic<bool> connectionLost{false};
+std::atomic<bool> windowDestroyed{false};
+::Window ourWindow = 0;
+XErrorHandler previousErrorHandler = nullptr;
 
 // Xlib's own handler prints a line and its exit handler ends the program.
 extern "C" int noteLostConnection(::Display*) {
@@ -18,6 +21,25 @@ extern "C" int noteLostConnection(::Display*) {
 }
 
 extern "C" void goOnAfterLostConnection(::Display*, void*) { connectionLost = true; }
+
+// An error that says our window no longer exists: a request on it that failed for
+// want of the window (or of a drawable, GLX's among an extension's errors).
+bool windowIsGone(const XErrorEvent& error) {
+  constexpr int kFirstExtensionError = 128;
+  return error.resourceid == ourWindow &&
+         (error.error_code == BadWindow || error.error_code == BadDrawable ||
+          error.error_code >= kFirstExtensionError);
+}
+
+// Once the window is gone, the requests SDL still makes on it fail too: all of
+// them are let go, as the show is ending.
+extern "C" int noteDestroyedWindow(::Display* display, XErrorEvent* error) {
+  if (windowDestroyed || windowIsGone(*error)) {
+    windowDestroyed = true;
+    return 0;
+  }
+  return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
+}
 
 }  // namespace
 
@@ -29,6 +51,14 @@ void surviveLostXConnection(SDL_Window* window) {
   // needs Xlib only where SDL uses it.
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (xlib == nullptr) return;
+  using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+  if (const auto setErrorHandler =
+          reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"))) {
+    ourWindow = info.info.x11.window;
+    const XErrorHandler previous = setErrorHandler(noteDestroyedWindow);
+    // Installed again on a window made anew: the chain does not loop back to itself.
+    if (previous != noteDestroyedWindow) previousErrorHandler = previous;
+  }
   using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
   using SetExitHandler = void (*)(::Display*, XIOErrorExitHandler, void*);
   const auto setHandler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"));
@@ -43,5 +73,7 @@ void surviveLostXConnection(SDL_Window* window) {
 }
 
 bool xConnectionLost() { return connectionLost; }
+
+bool xWindowDestroyed() { return windowDestroyed; }
 
 }  // namespace mg

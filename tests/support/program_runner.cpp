@@ -122,4 +122,11 @@ void DividingDemo(Show& show) {
   (void)asDouble(Ext(1.0) / 0.0);
 }
 
+#if MATHGALLERY_HAS_BREAKPOINT_DEMO
+void BreakpointDemo(Show& show) {
+  show.Pause(100);
+  asm volatile("int3");
+}
+#endif
+
 }  // namespace mg::test

@@ -63,4 +63,13 @@ int waitForEnd(pid_t child, const std::filesystem::path& err = {},
 // A demonstration that prints "dividing", then divides by zero as a zero norm would.
 void DividingDemo(Show& show);
 
+// A demonstration that pauses, then runs into a breakpoint: a SIGTRAP the system
+// raises, not one a process sent.
+#if defined(__x86_64__) || defined(__i386__)
+#define MATHGALLERY_HAS_BREAKPOINT_DEMO 1
+void BreakpointDemo(Show& show);
+#else
+#define MATHGALLERY_HAS_BREAKPOINT_DEMO 0
+#endif
+
 }  // namespace mg::test
