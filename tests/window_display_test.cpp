@@ -82,6 +82,13 @@ TEST(WindowKeys, EachKeyDoesItsOneThing) {
       {SDLK_KP_PLUS, KMOD_NONE, true, {R::Faster}},
       {SDLK_MINUS, KMOD_NONE, false, {R::Slower}},
       {SDLK_KP_MINUS, KMOD_NONE, false, {R::Slower}},
+      {SDLK_RIGHT, KMOD_NONE, false, {R::SkipDemo}},
+      {SDLK_RIGHT, KMOD_NONE, true, {}},  // a held arrow moves once
+      {SDLK_LEFT, KMOD_NONE, false, {R::PreviousDemo}},
+      {SDLK_b, KMOD_LSHIFT, false, {R::PreviousDemo}},
+      {SDLK_r, KMOD_NONE, false, {R::RestartDemo}},
+      {SDLK_r, KMOD_NONE, true, {}},
+      {SDLK_HOME, KMOD_NONE, false, {R::RestartShow}},
       {SDLK_F11, KMOD_NONE, false, {R::None, C::ToggleFullscreen}},
       {SDLK_RETURN, KMOD_LALT, false, {R::None, C::ToggleFullscreen}},
       {SDLK_KP_ENTER, KMOD_RALT, false, {R::None, C::ToggleFullscreen}},
