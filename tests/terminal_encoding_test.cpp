@@ -34,7 +34,7 @@ Shown appearance(const Cell& cell) {
       return {"\xE2\x96\x84", cell.lower, cell.upper};
     case CellKind::Text:
       if (cell.ch == ' ') return {" ", {}, cell.upper};
-      return {std::string(1, cell.ch), cell.lower, cell.upper};
+      return {std::string(1, static_cast<char>(cell.ch)), cell.lower, cell.upper};
   }
   return {};
 }
