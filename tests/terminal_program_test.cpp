@@ -181,7 +181,7 @@ TEST(TerminalProgram, GoingBackShowsTheDemonstrationAgainWithTheSameNumbers) {
   PseudoTerminal pty(80, 25);
   const pid_t child = startChild([&] {
     test::becomeProgramsOwn(pty);
-    std::string arguments[] = {"mathgallery", "--terminal", "--count-ns", "100",
+    std::string arguments[] = {"mathgallery", "--terminal", "--count-ns", "200",
                                "--clock",     clock,        "--from",     "fit",
                                "--to",        "lorenz",     "--trace",    back};
     std::vector<char*> argv;
