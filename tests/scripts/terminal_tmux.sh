@@ -166,6 +166,8 @@ expect_given_back() {  # expect_given_back STATUS
 # 1 and 2: the attractor, N, the sphere's hold, a resize, Q.
 start_show 100 30 --terminal --count-ns 1000 --clock 12:00:00.00
 wait_for "D1 = -Y - Z"
+tmx capture-pane -p -t show | tail -n 1 | grep -qF "1/7 The R" ||
+  fail "the last line does not name the first demonstration: $(tmx capture-pane -p -t show | tail -n 1)"
 wait_for "D3 = 1 / 5 + Z * (x - 5.7)"
 wait_for_points
 tmx capture-pane -p -t show | grep -qF "D2 = x + Y / 5" || fail "second equation"
@@ -176,6 +178,7 @@ echo "ok: the Rossler equations are readable"
 
 tmx send-keys -t show n
 wait_for "x = SIN(m) * COS(N)"
+wait_for "2/7 A sphere of dots"
 # The sphere is drawn in about 3 s, then held for 10 s: the checks below come early
 # in its drawing, well before the hold ends.
 wait_for_points
@@ -212,9 +215,9 @@ start_show 100 30 --terminal --count-ns 200 --clock 12:00:00.00 --to 1 --trace "
 wait_for "D1 = -Y - Z"
 tmx send-keys -t show p
 frozen_at=$(date +%s.%N)
-wait_for "frozen (P goes on)"
-tmx capture-pane -p -t show | tail -n 1 | grep -qF "frozen (P goes on)" ||
-  fail "the last line does not say the show is frozen"
+wait_for "frozen"
+tmx capture-pane -p -t show | tail -n 1 | grep -qE "1/7 The R.*frozen" ||
+  fail "the last line does not say the show is frozen: $(tmx capture-pane -p -t show | tail -n 1)"
 sleep 0.3
 # The trace is written under a temporary name beside it until the show ends.
 trace_size() { stat -c %s "$work"/trace.*.part; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real window on a virtual X server, checked from outside as a person would
-# see it: its title and size, a screenshot of the root window during the final
+# see it: its title (naming the demonstration), class, icon and size, a screenshot of the root window during the final
 # pause against the snapshot of that moment, the N, P, F12 and Escape keys, and a
 # close through the window manager protocol (WM_DELETE_WINDOW).
 #   $1: the program   $2: the source folder
@@ -8,7 +8,7 @@ set -u
 program=$(realpath "$1")
 
 source "$(dirname "${BASH_SOURCE[0]}")/support.sh"
-skip_without Xvfb xdotool xwininfo import convert compare identify cc -- \
+skip_without Xvfb xdotool xwininfo xprop import convert compare identify cc -- \
   xvfb xdotool x11-utils imagemagick gcc libx11-dev
 if [ ! -f /usr/include/X11/Xlib.h ]; then
   echo "skipped: missing X11/Xlib.h (Debian: libx11-dev)"
@@ -42,7 +42,9 @@ show_pid=
 at_exit '[ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null'
 
 clock=12:00:00.00
-window_id() { xdotool search --onlyvisible --name '^mathgallery$' 2>/dev/null | head -n1; }
+# The window is found by its class, the application id the desktop entry names.
+app_id=org.mathgallery.mathgallery
+window_id() { xdotool search --onlyvisible --class "^${app_id//./\\.}\$" 2>/dev/null | head -n1; }
 window_shown() {
   shown_window=$(window_id)
   [ -n "$shown_window" ]
@@ -56,11 +58,13 @@ wait_for_window() {
   [ -n "$shown_window" ] && window=$shown_window && return 0
   fail "no window for $1: $(how_it_went "$show_pid" "$show_err"); $(x_server_state)"
 }
-# Whether window $window has the title $1; sets title.
-titled() {
-  title=$(xdotool getwindowname "$window" 2>/dev/null)
-  [ "$title" = "$1" ]
+# Whether window $window has the title $1 (as desktops show it, in UTF-8); sets title.
+read_title() {
+  title=$(xprop -id "$window" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
 }
+titled() { read_title && [ "$title" = "$1" ]; }
+# Whether the title of window $window ends in $1; sets title.
+titled_ending() { read_title && [[ "$title" == *"$1" ]]; }
 # Sets geometry_x, geometry_y, geometry_w, geometry_h of window $1.
 geometry() {
   local info
@@ -96,12 +100,19 @@ final=$(printf '%02d' "$snapshots")
   >"$work/show.out" 2>"$work/show.err" &
 show_pid=$! show_err="$work/show.err"
 wait_for_window "the picture test"
+xprop -id "$window" WM_CLASS | grep -qF "\"$app_id\", \"$app_id\"" ||
+  fail "the window's class is not the application id: $(xprop -id "$window" WM_CLASS)"
+xprop -id "$window" _NET_WM_ICON | grep -qF "Icon (32 x 32)" ||
+  fail "the window has no 32 x 32 icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
+within 60 titled "mathgallery — 1/7 The Rössler attractor" ||
+  fail "the title does not name the first demonstration: '$title'"
 geometry "$window" || fail "cannot read the window's geometry"
 [ "$geometry_w" = 900 ] && [ "$geometry_h" = 600 ] ||
   fail "window is ${geometry_w}x${geometry_h}, asked for 900x600"
 start_geometry="$geometry_x $geometry_y $geometry_w $geometry_h"
 # N skips the rest of the first demonstration; its numbers still pass on exactly.
 xdotool windowfocus "$window" sleep 0.2 key n
+within 60 titled "mathgallery — 2/7 A sphere of dots" || fail "the title after N is '$title'"
 
 final_pause_or_end() { [ -f "$work/shown/$final.png" ] || ! running "$show_pid"; }
 within 120 final_pause_or_end
@@ -111,7 +122,7 @@ within 120 final_pause_or_end
 # screenshot is taken in the pause however long a loaded machine takes; the title
 # says when the freeze has begun.
 xdotool key p
-within 60 titled "mathgallery: frozen (P goes on)" ||
+within 60 titled_ending " · frozen" ||
   fail "P in the final pause did not freeze the show (title '$title'): $(how_it_went "$show_pid" "$show_err")"
 sleep 0.3  # a frame or two, for the server to draw what the program showed
 import -window root "$work/root.png" || fail "cannot take a screenshot"
@@ -156,7 +167,7 @@ wait_for_window "the P test"
 sleep 0.5
 xdotool windowfocus "$window" sleep 0.2 key p
 frozen_at=$(now)
-within 60 titled "mathgallery: frozen (P goes on)" ||
+within 60 titled "mathgallery — 1/7 The Rössler attractor · frozen" ||
   fail "the title while frozen is '$title': $(how_it_went "$show_pid" "$show_err")"
 sleep 0.3
 # The trace grows in its temporary file until the show ends.
@@ -184,7 +195,8 @@ echo "frozen: title, picture and trace held; ${cpu}% of a core over 2 s"
 awk -v c="$cpu" 'BEGIN { exit !(c < 25) }' || fail "the frozen show used ${cpu}% of a core"
 xdotool key p
 resumed_at=$(now)
-within 60 titled mathgallery || fail "the title after P again is '$title'"
+within 60 titled "mathgallery — 1/7 The Rössler attractor" ||
+  fail "the title after P again is '$title'"
 wait_for_end "P again"
 ended=$(now)
 expect_status 0 "the end of the frozen show"
@@ -205,8 +217,10 @@ xdotool windowfocus "$window" sleep 0.2 key F12
 within 60 test -f "$work/cwd/mathgallery-001.png" ||
   fail "F12 wrote no picture: $(how_it_went "$show_pid" "$show_err")"
 grep -q "mathgallery-001.png" "$work/close.err" || fail "F12 did not say where the picture went"
-[ "$(identify -format '%wx%h' "$work/cwd/mathgallery-001.png")" = 320x200 ] ||
-  fail "the F12 picture is not the 320 x 200 screen"
+[ "$(identify -format '%wx%h' "$work/cwd/mathgallery-001.png")" = 640x480 ] ||
+  fail "the F12 picture is not the screen at 4:3, 640 x 480"
+within 60 titled "mathgallery — 1/7 The Rössler attractor · saved $work/cwd/mathgallery-001.png" ||
+  fail "the title does not say where F12's picture went: '$title'"
 "$work/close_window" "$window" || fail "cannot send WM_DELETE_WINDOW"
 wait_for_end "closing the window"
 expect_status 0 "closing the window"

@@ -109,9 +109,11 @@ class PlaybackTerminal {
         while (!(bytes[end] >= '@' && bytes[end] <= '~')) ++end;
         control(bytes.substr(i + 2, end - i - 2), bytes[end]);
         i = end + 1;
-      } else if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-        put(std::string(bytes.substr(i, 3)));
-        i += 3;
+      } else if (const auto lead = static_cast<unsigned char>(bytes[i]); lead >= 0x80) {
+        // One character of UTF-8: its first byte says how many bytes it takes.
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        put(std::string(bytes.substr(i, length)));
+        i += length;
       } else {
         put(std::string(1, bytes[i]));
         ++i;
@@ -175,5 +177,18 @@ class PlaybackTerminal {
   int column_ = 0;
   int row_ = 0;
 };
+
+// The last row a terminal of `columns` x `rows` shows after the display wrote `out`,
+// played from the screen's first clearing on (the take-over before it is no cell).
+inline std::string lastRowShown(std::string_view out, int columns, int rows) {
+  const std::string_view cleared = "\x1b[2J";
+  const std::size_t at = out.find(cleared);
+  if (at == std::string_view::npos) return {};
+  PlaybackTerminal terminal(columns, rows);
+  terminal.play(out.substr(at + cleared.size()));
+  std::string row;
+  for (int column = 0; column < columns; ++column) row += terminal.at(column, rows - 1).glyph;
+  return row;
+}
 
 }  // namespace mg::test
