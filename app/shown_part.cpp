@@ -45,6 +45,12 @@ void ShownPart::demoStarting(int number, std::string_view name) {
   pass([&](ShowObserver& o) { o.demoStarting(number, name); });
 }
 
+void ShownPart::replayStarting(const Screen& screen, int firstShown) {
+  aboutToWipe(screen);
+  firstShown_ = firstShown;
+  shown_ = pictureShown_ = false;
+}
+
 void ShownPart::paused(long count) {
   pass([&](ShowObserver& o) { o.paused(count); });
 }
@@ -56,6 +62,7 @@ void ShownPart::finalPauseStarting(const Screen& screen) {
 
 void ShownPart::ended() {
   pass([](ShowObserver& o) { o.ended(); });
+  firstShown_ = initialFirstShown_;
 }
 
 void ShownPart::faulted(std::string_view message) {

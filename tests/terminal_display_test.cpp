@@ -105,10 +105,10 @@ TEST(TerminalDisplay, KeysReachThePacer) {
 
   EXPECT_TRUE(pty.type("+"));
   pacer.Pause(20);
-  EXPECT_EQ(pacer.countLength(), 2ms);
+  EXPECT_EQ(pacer.countLength(), 500us);
   EXPECT_TRUE(pty.type("--"));
   pacer.Pause(20);
-  EXPECT_EQ(pacer.countLength(), 500us);
+  EXPECT_EQ(pacer.countLength(), 2ms);
 
   EXPECT_TRUE(pty.type("n"));
   pacer.Pause(200);

@@ -109,7 +109,7 @@ TEST(TerminalKeys, KeysAndEscapeSequences) {
       {"\x1b", {R::Quit}},
       {"\x1b\x1b", {R::Quit, R::Quit}},
       {" nN", {R::EndPause, R::SkipDemo, R::SkipDemo}},
-      {"+=-", {R::LongerCounts, R::LongerCounts, R::ShorterCounts}},
+      {"+=-", {R::Faster, R::Faster, R::Slower}},
       {"pP", {R::ToggleFreeze, R::ToggleFreeze}},
       {"\x1b[A\x1b[1;5C", {}},   // arrows
       {"\x1bOP", {}},            // F1

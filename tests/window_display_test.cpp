@@ -77,11 +77,11 @@ TEST(WindowKeys, EachKeyDoesItsOneThing) {
       {SDLK_p, KMOD_NONE, false, {R::ToggleFreeze}},
       {SDLK_PAUSE, KMOD_NONE, false, {R::ToggleFreeze}},
       {SDLK_p, KMOD_NONE, true, {}},  // a held P freezes once
-      {SDLK_PLUS, KMOD_NONE, false, {R::LongerCounts}},
-      {SDLK_EQUALS, KMOD_LSHIFT, false, {R::LongerCounts}},
-      {SDLK_KP_PLUS, KMOD_NONE, true, {R::LongerCounts}},
-      {SDLK_MINUS, KMOD_NONE, false, {R::ShorterCounts}},
-      {SDLK_KP_MINUS, KMOD_NONE, false, {R::ShorterCounts}},
+      {SDLK_PLUS, KMOD_NONE, false, {R::Faster}},
+      {SDLK_EQUALS, KMOD_LSHIFT, false, {R::Faster}},
+      {SDLK_KP_PLUS, KMOD_NONE, true, {R::Faster}},
+      {SDLK_MINUS, KMOD_NONE, false, {R::Slower}},
+      {SDLK_KP_MINUS, KMOD_NONE, false, {R::Slower}},
       {SDLK_F11, KMOD_NONE, false, {R::None, C::ToggleFullscreen}},
       {SDLK_RETURN, KMOD_LALT, false, {R::None, C::ToggleFullscreen}},
       {SDLK_KP_ENTER, KMOD_RALT, false, {R::None, C::ToggleFullscreen}},
@@ -207,8 +207,8 @@ TEST_F(DisplaylessWindow, KeysAreHandedOnInTheOrderPressed) {
   pushKey(SDLK_PAUSE);
   pushKey(SDLK_a);  // nothing to the show
   EXPECT_EQ(wait(10s), UserRequest::SkipDemo);
-  EXPECT_EQ(wait(10s), UserRequest::LongerCounts);
-  EXPECT_EQ(wait(10s), UserRequest::ShorterCounts);
+  EXPECT_EQ(wait(10s), UserRequest::Faster);
+  EXPECT_EQ(wait(10s), UserRequest::Slower);
   EXPECT_EQ(wait(10s), UserRequest::ToggleFreeze);
   EXPECT_LT(ShowClock::now() - start, 1s);
   EXPECT_EQ(wait(20ms), UserRequest::None);
@@ -229,10 +229,10 @@ TEST_F(DisplaylessWindow, EscapeAndClosingQuit) {
 
 TEST_F(DisplaylessWindow, TheTitleSaysWhatTheUserDid) {
   EXPECT_EQ(title(), "mathgallery");
-  display->showStatus({true, std::nullopt});
+  display->showStatus({0, true, std::nullopt});
   EXPECT_EQ(title(), "mathgallery: frozen (P goes on)");
-  display->showStatus({false, 2000ns});
-  EXPECT_EQ(title(), "mathgallery: a count now lasts 2000 ns");
+  display->showStatus({0, false, 2000ns});
+  EXPECT_EQ(title(), "mathgallery: speed ½×");
   display->showStatus({});
   EXPECT_EQ(title(), "mathgallery");
 }

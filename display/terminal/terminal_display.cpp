@@ -144,7 +144,7 @@ void TerminalDisplay::drawStatusLine(CellGrid& grid) const {
 void TerminalDisplay::showStatus(const ShowStatus& status) {
   // Standard error is mostly this very terminal: written there only when it is not.
   if (bringsNewCountLength(status_, status) && !::isatty(STDERR_FILENO))
-    std::cerr << "mathgallery: " << countLengthLine(*status.newCountLength) << "\n";
+    std::cerr << "mathgallery: " << speedText(*status.newCountLength) << "\n";
   status_ = status;
   statusLine_ = statusText(status);
   ++redraws_;  // shown with the next frame

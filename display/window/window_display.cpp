@@ -348,7 +348,7 @@ UserRequest WindowDisplay::waitUntil(ShowClock::time_point deadline) {
 
 void WindowDisplay::showStatus(const ShowStatus& status) {
   if (bringsNewCountLength(status_, status))
-    std::cerr << "mathgallery: " << countLengthLine(*status.newCountLength) << "\n";
+    std::cerr << "mathgallery: " << speedText(*status.newCountLength) << "\n";
   status_ = status;
   if (!window_) return;
   const std::string text = statusText(status);
