@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/option_values.h"
+#include "app/shown_part.h"
 #include "demos/catalogue.h"
 #include "demos/demos.h"
 #include "frame/sequence.h"
@@ -139,10 +140,14 @@ int runPage() {
 
   Observers observers;
   Screen screen(observers);
+  // The trace holds what is shown: from the first demonstration shown, and after a
+  // jump back from the one jumped to.
+  ShownPart shownPart(options.plan.from);
   std::unique_ptr<MemoryTrace> trace;
   if (options.trace) {
     trace = std::make_unique<MemoryTrace>();
-    observers.add(trace->observer());
+    shownPart.add(trace->observer());
+    observers.add(&shownPart);
   }
   const TimeOfDay clock = options.clock;
   Numerics numerics([clock] { return clock; });

@@ -33,14 +33,16 @@ const mathgalleryPage = (() => {
 
   // The screen keeps the 4:3 shape of the tube its modes were made for: the largest
   // such box in whole CSS pixels that fits, black around it.
-  // Placed at whole pixels, so that every screen pixel keeps its edges.
+  // Placed at whole pixels of the page (the caption above may end between two), so
+  // that every screen pixel keeps its edges.
   function fit() {
-    const width = Math.min(stage.clientWidth, Math.floor((stage.clientHeight * 4) / 3));
+    const box = stage.getBoundingClientRect();
+    const width = Math.min(Math.floor(box.width), Math.floor((box.height * 4) / 3));
     const height = Math.floor((width * 3) / 4);
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
-    canvas.style.left = `${Math.floor((stage.clientWidth - width) / 2)}px`;
-    canvas.style.top = `${Math.floor((stage.clientHeight - height) / 2)}px`;
+    canvas.style.left = `${Math.floor(box.left + (box.width - width) / 2) - box.left}px`;
+    canvas.style.top = `${Math.floor(box.top + (box.height - height) / 2) - box.top}px`;
   }
   new ResizeObserver(fit).observe(stage);
 
@@ -190,7 +192,7 @@ const mathgalleryPage = (() => {
     if (!shown) return;
     document.body.dataset.demo = String(number);
     $("demo-title").textContent = shown.title;
-    $("demo-place").textContent = `${number} of ${catalogue.length}`;
+    $("demo-place").textContent = ` · ${number} of ${catalogue.length}`;
     $("demo-text").textContent = shown.explanation;
     canvas.setAttribute("aria-label",
       `The screen, demonstration ${number} of ${catalogue.length}: ${shown.title}`);
@@ -227,10 +229,10 @@ const mathgalleryPage = (() => {
     last = lastShown;
     clock = clockText;
     countLength = length;
-    fillChooser();
-    // The address names the clock from now on: a reload, "play again" and a copied
-    // link give the same numbers.
+    // The address names the clock from now on: a reload, "play again", the chooser's
+    // links and a copied link give the same numbers.
     if (parameters.get("clock") !== clockText) history.replaceState(null, "", addressWith({ clock }));
+    fillChooser();
     $("again").href = location.href;
     $("new-clock").href = addressWith({ clock: null });
   }
