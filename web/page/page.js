@@ -384,6 +384,7 @@ const mathgalleryPage = (() => {
     $("end").hidden = false;
     $("controls").hidden = true;
     hint.hidden = true;
+    $("hide").hidden = true;
     $("again").focus({ preventScroll: true });
     fit();
   }

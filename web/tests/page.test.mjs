@@ -472,7 +472,8 @@ test("the page plays accessibly at a desktop's size, and full screen shows its m
   await page.keyboard.press("p");
   await waitInPage(page, "the message over the picture", () =>
     document.getElementById("overlay").classList.contains("shown") &&
-    /frozen/.test(document.getElementById("overlay").textContent));
+    /frozen/.test(document.getElementById("overlay").textContent) &&
+    getComputedStyle(document.getElementById("overlay")).opacity === "1");
   await shoot(page, "desktop-fullscreen-overlay");
   await page.close();
 });
