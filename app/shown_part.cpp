@@ -1,5 +1,7 @@
 #include "app/shown_part.h"
 
+#include "frame/screen.h"
+
 namespace mg {
 
 void ShownPart::screenCleared() {
@@ -46,7 +48,8 @@ void ShownPart::demoStarting(int number, std::string_view name) {
 }
 
 void ShownPart::replayStarting(const Screen& screen, int firstShown) {
-  aboutToWipe(screen);
+  // The picture given up is wiped, as a clear would: only when something was drawn.
+  if (screen.dirty()) aboutToWipe(screen);
   firstShown_ = firstShown;
   shown_ = pictureShown_ = false;
 }
@@ -58,6 +61,9 @@ void ShownPart::paused(long count) {
 void ShownPart::finalPauseStarting(const Screen& screen) {
   shown_ = true;  // the final pause follows the last demonstration shown
   pass([&](ShowObserver& o) { o.finalPauseStarting(screen); });
+  // Its picture is finished with this; a jump back from the final pause wipes it
+  // without finishing it again.
+  pictureShown_ = false;
 }
 
 void ShownPart::ended() {

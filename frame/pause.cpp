@@ -79,7 +79,12 @@ bool Pacer::apply(UserRequest request) {
 
 bool Pacer::jump(int target) {
   goOn();
-  if (target <= place_.number) throw JumpBackRequested{target};
+  if (target <= place_.number) {
+    // The demonstration played again is timed from now, not from the deadline of
+    // the pause given up.
+    deadline_ = clock_();
+    throw JumpBackRequested{target};
+  }
   skipUntil_ = target;
   skipRest();
   return true;

@@ -26,7 +26,7 @@ struct JumpBackRequested {
 // The demonstration under way and the part of the show that plays, which the jumps
 // (previous, restart, Home, a chosen one) are measured from and kept within.
 struct DemoPlace {
-  int number = 1;
+  int number = 0;  // 0 until the sequence says: no demonstration to name
   int first = 1;
   int last = 1;
 };
