@@ -51,6 +51,7 @@ const mathgalleryPage = (() => {
   let framePending = false;
   let paintWaiters = [];
   let presents = 0;
+  let firstPictureAt = null; // ms from the start of the page's loading
 
   function draw() {
     framePending = false;
@@ -61,6 +62,7 @@ const mathgalleryPage = (() => {
       }
       context.putImageData(picture, 0, 0);
       presents += 1;
+      if (firstPictureAt === null) firstPictureAt = performance.now();
       $("loading").hidden = true;
     }
     // Painted once this frame is on the screen: by the next frame.
@@ -424,6 +426,7 @@ const mathgalleryPage = (() => {
       await hooks().snapshot(number);
     },
     presents: () => presents,
+    firstPictureMs: () => firstPictureAt,
     linkToShown,
   };
 })();
