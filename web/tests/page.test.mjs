@@ -466,6 +466,23 @@ test("the page plays accessibly at a desktop's size, and full screen shows its m
   for (const id of ["previous", "play", "next", "restart", "slower", "faster", "chooser",
     "fullscreen", "copy-link"])
     assert.ok(reached.has(id), `${id} is not reached by Tab: ${[...reached]}`);
+  await page.focus("#play");
+  await page.keyboard.press("Shift+Tab");
+  await page.keyboard.press("Tab");
+  assert.notEqual(await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle),
+    "none", "the focused control shows it");
+
+  // Hidden by a click, the hint comes back on the next visit; hidden by H, it stays hidden.
+  await page.click("#hide");
+  assert.equal(await page.locator("#hint").isVisible(), false);
+  await page.reload();
+  await showing(page, 1);
+  assert.equal(await page.locator("#hint").isVisible(), true);
+  await page.keyboard.press("h");
+  await page.reload();
+  await showing(page, 1);
+  assert.equal(await page.locator("#hint").isVisible(), false);
+  await page.keyboard.press("h");
 
   await page.click("#fullscreen");
   await waitInPage(page, "full screen", () => document.fullscreenElement?.id === "stage");
@@ -486,5 +503,23 @@ test("the phone's end screen offers the chooser and passes the accessibility che
   await shoot(page, "phone-end");
   assert.deepEqual(await accessibilityProblems(page), []);
   await Promise.all([page.waitForURL(/from=circle/), page.tap("#end-list a >> nth=2")]);
+  await page.close();
+});
+
+test("until the module runs the page says it is loading", async () => {
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  const { page } = await openPage(`?clock=${clock}&count-ns=${endlessCount}`, async (p) => {
+    await p.route("**/mathgallery.wasm", async (route) => {
+      await held;
+      await route.continue();
+    });
+  });
+  await waitInPage(page, "the loading line", () =>
+    document.getElementById("loading").checkVisibility());
+  assert.match(await page.locator("#loading").textContent(), /Loading the show/);
+  release();
+  await showing(page, 1);
+  assert.equal(await page.locator("#loading").isVisible(), false);
   await page.close();
 });
