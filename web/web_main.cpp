@@ -66,9 +66,9 @@ ShowPlan planFromAddress() {
   plan.from = parsedParameter("from", accepted, demoNumberFor, 1);
   plan.to = parsedParameter("to", accepted, demoNumberFor, kDemoCount);
   if (plan.from > plan.to) {
-    throw Refusal{badValueMessage(
-        "to", "a demonstration no earlier than from (" + std::to_string(plan.from) + ")",
-        *page::parameter("to"))};
+    throw Refusal{
+        badValueMessage("to", "a demonstration no earlier than from " + std::to_string(plan.from),
+                        *page::parameter("to"))};
   }
   plan.loop = page::parameter("loop").has_value();
   return plan;

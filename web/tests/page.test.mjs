@@ -274,7 +274,7 @@ test("a bad value in the address is named on the page, and the show does not sta
     ["clock=12:34", "clock: expected HH:MM:SS.CC, a time of day such as 12:34:56.78, got '12:34'"],
     ["from=8", "from: expected a demonstration, 1 to 7 or rossler, sphere, circle, hilbert, fit, lorenz, matrix, got '8'"],
     ["to=Fit", "to: expected a demonstration, 1 to 7 or rossler, sphere, circle, hilbert, fit, lorenz, matrix, got 'Fit'"],
-    ["from=fit&to=circle", "to: expected a demonstration no earlier than from (5), got 'circle'"],
+    ["from=fit&to=circle", "to: expected a demonstration no earlier than from 5, got 'circle'"],
     ["from=2&from=3", "from: expected one value, got 2 (the address names it 2 times)"],
     ["clock=12:34:56.78&count-ns=0&clock=12:34:56.78", "clock: expected one value, got 2 (the address names it 2 times)"],
   ];
