@@ -160,24 +160,36 @@ const mathgalleryPage = (() => {
     const link = linkToShown();
     try {
       await navigator.clipboard.writeText(link);
+      const button = $("copy-link");
+      button.textContent = "Link copied";
+      setTimeout(() => {
+        button.textContent = "Copy link";
+      }, 2500);
       flash("Link copied: it shows this demonstration with these numbers");
+      announce("Link copied: it shows this demonstration with these numbers");
     } catch (e) {
-      // No clipboard (an insecure origin, permission refused): show the link instead.
+      // No clipboard (an insecure origin, permission refused): show the link instead,
+      // also beside the controls.
+      overlay.classList.add("always");
       flash(`Link: ${link}`, 8000);
+      announce(`The link could not be copied; it is ${link}`);
     }
     document.body.dataset.copiedLink = link;
   }
 
-  // ---- Messages over the picture (in full screen the only place they can be seen)
-  // and in the live region that a screen reader reads out.
+  // ---- Messages over the picture, for a moment: in full screen the only place
+  // they can be seen. The status line is a live region of its own; what has no line
+  // on the page is said in the announcer, which a screen reader reads out.
   let overlayTimer = null;
   function flash(text, milliseconds = 2500) {
     overlay.textContent = text;
     overlay.classList.toggle("shown", text !== "");
     clearTimeout(overlayTimer);
-    if (text) overlayTimer = setTimeout(() => overlay.classList.remove("shown"), milliseconds);
-    $("announcer").textContent = text;
+    if (text) overlayTimer = setTimeout(() => overlay.classList.remove("shown", "always"), milliseconds);
   }
+  const announce = (text) => {
+    $("announcer").textContent = text;
+  };
 
   function setStatus(text) {
     status.textContent = text;
@@ -200,7 +212,7 @@ const mathgalleryPage = (() => {
       `The screen, demonstration ${number} of ${catalogue.length}: ${shown.title}`);
     if (!over) document.title = titleOf(shown);
     $("chooser").value = String(number);
-    $("announcer").textContent = `Now showing ${number} of ${catalogue.length}: ${shown.title}`;
+    announce(`Now showing ${number} of ${catalogue.length}: ${shown.title}`);
   }
 
   function fillChooser() {

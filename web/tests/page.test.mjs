@@ -405,6 +405,7 @@ test("a copied link shows the same demonstration with the same numbers", async (
   await showing(page, 3);
   await page.click("#copy-link");
   await waitInPage(page, "the copied link", () => document.body.dataset.copiedLink);
+  assert.equal(await page.locator("#copy-link").textContent(), "Link copied");
   const link = new URL(await page.evaluate(() => navigator.clipboard.readText()));
   assert.equal(link.search, `?clock=${clock}&count-ns=${endlessCount}&from=circle`);
   await page.close();
