@@ -326,6 +326,8 @@ const mathgalleryPage = (() => {
   for (const [id, key] of Object.entries(buttons)) $(id).addEventListener("click", () => request(key));
   $("chooser").addEventListener("change", (event) => request({ demo: Number(event.target.value) }));
   $("fullscreen").addEventListener("click", toggleFullscreen);
+  // Some phones give full screen to videos only.
+  $("fullscreen").hidden = !document.fullscreenEnabled;
   $("copy-link").addEventListener("click", copyLink);
   $("about").open = matchMedia("(min-width: 900px) and (min-height: 600px)").matches;
 
