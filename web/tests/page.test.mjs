@@ -1,6 +1,8 @@
 // The show in a real browser: Debian's chromium, headless, driven by playwright-core,
 // against the page served on 127.0.0.1. The native program, run here with the same
-// clock, says what the page must show.
+// clock, says what the page must show. As a phone (touch) and at a desktop's size the
+// tests use the page's controls as a person would, and axe-core checks what a screen
+// reader and a keyboard get.
 //
 //   MATHGALLERY_PAGE_URL   the served page, e.g. http://127.0.0.1:8000/
 //   MATHGALLERY_PROGRAM    the native program
