@@ -18,8 +18,8 @@ constexpr DemoInfo kCatalogue[] = {
     {2, "sphere", "A sphere of dots",
      "A unit sphere is covered with 31 rings of latitude of 101 dots each, 3131 dots in all, "
      "seen obliquely so that every ring shows as an ellipse. The rings are coloured by "
-     "latitude; the two at the top are drawn in the background colour, so the top of the "
-     "sphere stays dark. Nothing here is random: the figure is the same in every run."},
+     "latitude; the two around the top pole are drawn in the background colour, so the pole "
+     "itself stays dark. Nothing here is random: the figure is the same in every run."},
     {3, "circle", "A circle and its tangent",
      "A circle of radius 10 is plotted point by point from y = \u00b1\u221a(100 \u2212 x\u00b2). "
      "Then come a dotted line through the centre at a random angle, and the line "

@@ -327,5 +327,45 @@ TEST(ShowMoves, JumpsStayWithinFromAndTo) {
   EXPECT_TRUE(back.trace.ends_with(part));
 }
 
+// What the outputs are given of a show with one jump back: `firstShown` as the
+// trace's shown part is made (--from), 0 as the recorder's.
+std::vector<std::string> outputsSeeAfterAJump(AskingDisplay::Cue cue, int firstShown) {
+  Observers observers;
+  Screen screen(observers);
+  Numerics numerics;
+  AskingDisplay display(cue);
+  Pacer pacer(0ns, display, observers);
+  Carryover carry;
+  Show show{observers, screen, numerics, pacer, carry};
+  test::EventRecorder seen(&screen);
+  ShownPart shown(firstShown);
+  shown.add(&seen);
+  observers.add(&shown);
+  EXPECT_EQ(DemoSequence(show, display, false, kNumbered).outcome, ShowOutcome::Ended);
+  using K = test::EventKind;
+  return seen.log({K::DemoStart, K::Wipe, K::Pause, K::FinalPause, K::End});
+}
+
+TEST(ShowMoves, TheOutputsGetWhatIsShownInTheOrderShown) {
+  // Back from the first pause of 3: its picture so far is finished (a snapshot, a
+  // frame), the replay of 1 is left out, and 2 and 3 come again in full.
+  // (A demonstration's first clear, just after it starts, wipes the picture before.)
+  const std::vector<std::string> expected = {
+      "demo 1",   "pause 10",    "pause 10",       "demo 2",   "wipe",   "pause 10", "pause 10",
+      "demo 3",   "wipe",        "pause 10",       "wipe",     "demo 2", "pause 10", "pause 10",
+      "demo 3",   "wipe",        "pause 10",       "pause 10", "demo 4", "wipe",     "pause 10",
+      "pause 10", "final pause", "pause 10000000", "end"};
+  EXPECT_EQ(outputsSeeAfterAJump({3, 1, UserRequest::PreviousDemo}, 1), expected);
+  EXPECT_EQ(outputsSeeAfterAJump({3, 1, UserRequest::PreviousDemo}, 0), expected);
+  // From the final pause, R plays the last one again; its finished picture is not
+  // finished twice.
+  const std::vector<std::string> again = outputsSeeAfterAJump({4, 3, UserRequest::RestartDemo}, 1);
+  const std::vector<std::string> tail = {
+      "final pause", "pause 10000000", "demo 4",         "pause 10",
+      "pause 10",    "final pause",    "pause 10000000", "end"};
+  ASSERT_GE(again.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(again.end() - tail.size(), again.end()), tail);
+}
+
 }  // namespace
 }  // namespace mg

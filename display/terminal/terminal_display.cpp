@@ -179,10 +179,16 @@ void TerminalDisplay::drawStatusLine(CellGrid& grid) const {
   if (statusLine_.empty() || grid.rows == 0) return;
   const std::u32string text = U" " + statusLine_ + U" ";
   const int row = grid.rows - 1;
-  for (int column = 0; column < grid.columns && column < static_cast<int>(text.size()); ++column) {
+  // Over the picture's last row, from its left edge; further left where it would not
+  // fit there.
+  const int length = static_cast<int>(text.size());
+  const int left = fitScreen(grid.columns, grid.rows, screen_.mode(), screen_.columns()).left;
+  const int start = std::max(0, std::min(left, grid.columns - length));
+  for (int i = 0; i < length && start + i < grid.columns; ++i) {
+    const int column = start + i;
     Cell& cell = grid.at(column, row);
     cell.kind = CellKind::Text;
-    cell.ch = text[column];
+    cell.ch = text[i];
     cell.upper = kStatusPaper;
     cell.lower = kStatusInk;
   }

@@ -364,7 +364,7 @@ void WindowDisplay::dropSavedNoteIfDue() {
 }
 
 void WindowDisplay::showTitle() {
-  if (window_) SDL_SetWindowTitle(window_, windowTitle(status_, savedPicture_).c_str());
+  if (window_) setWindowTitle(window_, windowTitle(status_, savedPicture_));
 }
 
 void WindowDisplay::showStatus(const ShowStatus& status) {

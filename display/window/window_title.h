@@ -35,7 +35,12 @@ struct IconPixels {
 std::optional<IconPixels> windowIconPixels();
 
 // The application id as the window's class, for X11 and Wayland: before SDL_Init.
+// A class the user set in the environment stays.
 void nameTheApplication();
+
+// Shows `title` as the window's title, in UTF-8 also on X11 where Xlib would need
+// the program to take on the user's locale for that.
+void setWindowTitle(SDL_Window* window, const std::string& title);
 
 // Gives `window` the icon; without one the desktop shows its own.
 void setWindowIcon(SDL_Window* window);

@@ -154,6 +154,8 @@ expect_given_back() {  # expect_given_back STATUS
 # 1 and 2: the attractor, N, the sphere's hold, a resize, Q.
 start_show 100 30 --terminal --count-ns 1000 --clock 12:00:00.00
 wait_for 20 "D1 = -Y - Z"
+tmx capture-pane -p -t show | tail -n 1 | grep -qF "1/7 The R" ||
+  fail "the last line does not name the first demonstration: $(tmx capture-pane -p -t show | tail -n 1)"
 wait_for 5 "D3 = 1 / 5 + Z * (x - 5.7)"
 sleep 2 # some points drawn
 tmx capture-pane -p -t show | grep -qF "D2 = x + Y / 5" || fail "second equation"
@@ -164,6 +166,7 @@ echo "ok: the Rossler equations are readable"
 
 tmx send-keys -t show n
 wait_for 10 "x = SIN(m) * COS(N)"
+wait_for 5 "2/7 A sphere of dots"
 sleep 4 # the sphere is drawn in about 3 s, then held for 10 s
 expect_picture 100 30
 echo "ok: N skipped to the sphere; its formula is readable"
@@ -197,9 +200,9 @@ start_show 100 30 --terminal --count-ns 200 --clock 12:00:00.00 --to 1 --trace "
 wait_for 20 "D1 = -Y - Z"
 tmx send-keys -t show p
 frozen_at=$(date +%s.%N)
-wait_for 5 "frozen (P goes on)"
-tmx capture-pane -p -t show | tail -n 1 | grep -qF "frozen (P goes on)" ||
-  fail "the last line does not say the show is frozen"
+wait_for 5 "frozen"
+tmx capture-pane -p -t show | tail -n 1 | grep -qE "1/7 The R.*frozen" ||
+  fail "the last line does not say the show is frozen: $(tmx capture-pane -p -t show | tail -n 1)"
 sleep 0.3
 # The trace is written under a temporary name beside it until the show ends.
 trace_size() { stat -c %s "$work"/trace.*.part; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real window on a virtual X server, checked from outside as a person would
-# see it: its title and size, a screenshot of the root window during the final
+# see it: its title (naming the demonstration), class, icon and size, a screenshot of the root window during the final
 # pause against the snapshot of that moment, the N, P, F12 and Escape keys, and a
 # close through the window manager protocol (WM_DELETE_WINDOW).
 #   $1: the program   $2: the source folder
@@ -8,7 +8,7 @@ set -u
 program=$(realpath "$1")
 
 source "$(dirname "${BASH_SOURCE[0]}")/support.sh"
-skip_without Xvfb xdotool xwininfo import convert compare identify cc -- \
+skip_without Xvfb xdotool xwininfo xprop import convert compare identify cc -- \
   xvfb xdotool x11-utils imagemagick gcc libx11-dev
 if [ ! -f /usr/include/X11/Xlib.h ]; then
   echo "skipped: missing X11/Xlib.h (Debian: libx11-dev)"
@@ -42,16 +42,18 @@ show_pid=
 at_exit '[ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null'
 
 clock=12:00:00.00
-window_id() { xdotool search --onlyvisible --name '^mathgallery$' 2>/dev/null | head -n1; }
+# The window is found by its class, the application id the desktop entry names.
+app_id=org.mathgallery.mathgallery
+window_id() { xdotool search --onlyvisible --class "^${app_id//./\\.}\$" 2>/dev/null | head -n1; }
 window_shown() {
   shown_window=$(window_id)
   [ -n "$shown_window" ]
 }
 # Prints the window's id once it shows, within 30 s.
 wait_for_window() { within 30 window_shown && echo "$shown_window"; }
-# Whether window $window has the title $1; sets title.
+# Whether window $window has the title $1 (as desktops show it, in UTF-8); sets title.
 titled() {
-  title=$(xdotool getwindowname "$window" 2>/dev/null)
+  title=$(xprop -id "$window" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
   [ "$title" = "$1" ]
 }
 # Sets geometry_x, geometry_y, geometry_w, geometry_h of window $1.
@@ -83,13 +85,20 @@ final=$(printf '%02d' "$snapshots")
 "$program" --window 900x600 --count-ns 200 --clock "$clock" --snapshots "$work/shown" \
   >"$work/show.out" 2>"$work/show.err" &
 show_pid=$!
-window=$(wait_for_window) || fail "no window titled mathgallery appeared: $(cat "$work/show.err")"
+window=$(wait_for_window) || fail "no window of class $app_id appeared: $(cat "$work/show.err")"
+xprop -id "$window" WM_CLASS | grep -qF "\"$app_id\", \"$app_id\"" ||
+  fail "the window's class is not the application id: $(xprop -id "$window" WM_CLASS)"
+xprop -id "$window" _NET_WM_ICON | grep -qF "Icon (32 x 32)" ||
+  fail "the window has no 32 x 32 icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
+within 5 titled "mathgallery — 1/7 The Rössler attractor" ||
+  fail "the title does not name the first demonstration: '$title'"
 geometry "$window" || fail "cannot read the window's geometry"
 [ "$geometry_w" = 900 ] && [ "$geometry_h" = 600 ] ||
   fail "window is ${geometry_w}x${geometry_h}, asked for 900x600"
 start_geometry="$geometry_x $geometry_y $geometry_w $geometry_h"
 # N skips the rest of the first demonstration; its numbers still pass on exactly.
 xdotool windowfocus "$window" sleep 0.2 key n
+within 5 titled "mathgallery — 2/7 A sphere of dots" || fail "the title after N is '$title'"
 
 final_pause_or_end() { [ -f "$work/shown/$final.png" ] || ! kill -0 "$show_pid" 2>/dev/null; }
 within 30 final_pause_or_end
@@ -137,7 +146,8 @@ window=$(wait_for_window) || fail "no window for the P test: $(cat "$work/freeze
 sleep 0.5
 xdotool windowfocus "$window" sleep 0.2 key p
 frozen_at=$(now)
-within 5 titled "mathgallery: frozen (P goes on)" || fail "the title while frozen is '$title'"
+within 5 titled "mathgallery — 1/7 The Rössler attractor · frozen" ||
+  fail "the title while frozen is '$title'"
 sleep 0.3
 trace_before=$(stat -c %s "$work/frozen.trace")
 ticks_before=$(cpu_ticks "$show_pid")
@@ -157,7 +167,8 @@ echo "frozen: title, picture and trace held; ${cpu}% of a core over 2 s"
 awk -v c="$cpu" 'BEGIN { exit !(c < 25) }' || fail "the frozen show used ${cpu}% of a core"
 xdotool key p
 resumed_at=$(now)
-within 5 titled mathgallery || fail "the title after P again is '$title'"
+within 5 titled "mathgallery — 1/7 The Rössler attractor" ||
+  fail "the title after P again is '$title'"
 wait_for_end "$show_pid" 30 || fail "the show did not end after it went on"
 show_pid=
 ended=$(now)
@@ -178,8 +189,10 @@ sleep 0.5
 xdotool windowfocus "$window" sleep 0.2 key F12
 within 5 test -f "$work/cwd/mathgallery-001.png" || fail "F12 wrote no picture: $(cat "$work/close.err")"
 grep -q "mathgallery-001.png" "$work/close.err" || fail "F12 did not say where the picture went"
-[ "$(identify -format '%wx%h' "$work/cwd/mathgallery-001.png")" = 320x200 ] ||
-  fail "the F12 picture is not the 320 x 200 screen"
+[ "$(identify -format '%wx%h' "$work/cwd/mathgallery-001.png")" = 640x480 ] ||
+  fail "the F12 picture is not the screen at 4:3, 640 x 480"
+within 5 titled "mathgallery — 1/7 The Rössler attractor · saved $work/cwd/mathgallery-001.png" ||
+  fail "the title does not say where F12's picture went: '$title'"
 "$work/close_window" "$window" || fail "cannot send WM_DELETE_WINDOW"
 wait_for_end "$show_pid" 10 || fail "closing the window did not end the program"
 show_pid=
