@@ -282,7 +282,7 @@ test("a bad value in the address is named on the page, and the show does not sta
   ];
   for (const [query, message] of cases) {
     const { page } = await openPage(`?${query}`);
-    await page.waitForFunction(() => document.body.dataset.outcome === "refused");
+    await waitInPage(page, `the refusal of ${query}`, () => document.body.dataset.outcome === "refused");
     assert.ok((await page.locator("#notice").textContent()).endsWith(message), query);
     assert.match(await page.title(), /bad address$/);
     assert.equal(await page.locator("#loading").isVisible(), false, query);
@@ -505,7 +505,8 @@ test("the phone's end screen offers the chooser and passes the accessibility che
   assert.equal(await page.locator("#end").isVisible(), true);
   await shoot(page, "phone-end");
   assert.deepEqual(await accessibilityProblems(page), []);
-  await Promise.all([page.waitForURL(/from=circle/), page.tap("#end-list a >> nth=2")]);
+  await page.tap("#end-list a >> nth=2");
+  await waitInPage(page, "the chosen one's address", () => /from=circle/.test(location.search));
   await page.close();
 });
 
