@@ -40,6 +40,14 @@ std::optional<TimeOfDay> parseClock(std::string_view text) {
   return t;
 }
 
+std::string clockText(const TimeOfDay& time) {
+  const auto twoDigitText = [](int value) {
+    return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  };
+  return twoDigitText(time.hours) + ":" + twoDigitText(time.minutes) + ":" +
+         twoDigitText(time.seconds) + "." + twoDigitText(time.hundredths);
+}
+
 std::string badValueMessage(std::string_view name, std::string_view accepted,
                             std::string_view given) {
   std::string message(name);

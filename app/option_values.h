@@ -26,6 +26,9 @@ std::optional<std::chrono::nanoseconds> parseCountLength(std::string_view text);
 // --clock: exactly HH:MM:SS.CC with two digits each, a time that a day has.
 std::optional<TimeOfDay> parseClock(std::string_view text);
 
+// The time of day as --clock writes it, HH:MM:SS.CC (the fields of a time a day has).
+std::string clockText(const TimeOfDay& time);
+
 // "NAME: expected ACCEPTED, got 'GIVEN'", the line that refuses a bad value.
 std::string badValueMessage(std::string_view name, std::string_view accepted,
                             std::string_view given);

@@ -38,6 +38,14 @@ TEST(OptionValuesTest, ClockTakesExactlyTwoDigitsEachOfATimeThatADayHas) {
   EXPECT_EQ(t.hundredths, 10);
 }
 
+TEST(OptionValuesTest, ClockTextIsWhatTheClockOptionReads) {
+  EXPECT_EQ(clockText({7, 8, 9, 10}), "07:08:09.10");
+  EXPECT_EQ(clockText({0, 0, 0, 0}), "00:00:00.00");
+  EXPECT_EQ(clockText({23, 59, 59, 99}), "23:59:59.99");
+  const TimeOfDay back = *parseClock(clockText({12, 34, 56, 78}));
+  EXPECT_EQ(clockText(back), "12:34:56.78");
+}
+
 TEST(OptionValuesTest, CountLengthTakesDecimalDigitsUpToOneSecond) {
   EXPECT_EQ(parseCountLength("0"), std::chrono::nanoseconds(0));
   EXPECT_EQ(parseCountLength("000000001000"), std::chrono::nanoseconds(1000));

@@ -26,6 +26,24 @@ EM_JS(void, jsParameter, (const char* name, char* buffer, int size), {
   stringToUTF8(mathgalleryPage.parameter(UTF8ToString(name)) || "", buffer, size);
 });
 
+EM_JS(int, jsParameterCount, (const char* name), {
+  return mathgalleryPage.parameterCount(UTF8ToString(name));
+});
+
+EM_JS(void, jsBegin, (const char* catalogue, int first, int last, const char* clock,
+                      double countLength), {
+  mathgalleryPage.begin(JSON.parse(UTF8ToString(catalogue)), first, last, UTF8ToString(clock),
+                        countLength);
+});
+
+EM_JS(void, jsShowingDemo, (int number), { mathgalleryPage.showingDemo(number); });
+
+EM_JS(void, jsSetPace, (double countLength, const char* speed, int length), {
+  mathgalleryPage.setPace(countLength, UTF8ToString(speed, length));
+});
+
+EM_JS(void, jsSetFrozen, (int frozen), { mathgalleryPage.setFrozen(frozen !== 0); });
+
 EM_JS(void, jsPresent, (const std::uint32_t* rgba, int width, int height), {
   mathgalleryPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
@@ -41,6 +59,11 @@ EM_ASYNC_JS(void, jsYield, (), { await mathgalleryPage.yieldToBrowser(); });
 EM_JS(int, jsKeyLength, (), {
   const key = mathgalleryPage.peekKey();
   return key === null ? -1 : lengthBytesUTF8(key.name);
+});
+
+EM_JS(int, jsKeyDemo, (), {
+  const key = mathgalleryPage.peekKey();
+  return key === null ? 0 : key.demo || 0;
 });
 
 EM_JS(int, jsTakeKey, (char* buffer, int size), {
@@ -72,6 +95,40 @@ EM_JS(int, jsWantsSnapshots, (), { return mathgalleryPage.wantsSnapshots() ? 1 :
 EM_ASYNC_JS(void, jsSnapshotTaken, (int number), { await mathgalleryPage.snapshotTaken(number); });
 // clang-format on
 
+// A string as a JSON string: quoted, with quotes, backslashes and control
+// characters escaped; other UTF-8 passes as it is.
+std::string jsonString(std::string_view text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      constexpr char kHex[] = "0123456789abcdef";
+      json += "\\u00";
+      json += kHex[(c >> 4) & 15];
+      json += kHex[c & 15];
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
+}
+
+// The catalogue as a JSON array of {number, name, title, explanation}.
+std::string catalogueJson(std::span<const DemoInfo> catalogue) {
+  std::string json = "[";
+  for (const DemoInfo& demo : catalogue) {
+    if (json.size() > 1) json += ",";
+    json += "{\"number\":" + std::to_string(demo.number) + ",\"name\":" + jsonString(demo.name) +
+            ",\"title\":" + jsonString(demo.title) +
+            ",\"explanation\":" + jsonString(demo.explanation) + "}";
+  }
+  return json + "]";
+}
+
+double nanoseconds(std::chrono::nanoseconds length) { return static_cast<double>(length.count()); }
+
 }  // namespace
 
 TimeOfDay localTimeOfDay() {
@@ -94,12 +151,30 @@ void waitForPaint() { jsWaitForPaint(); }
 void sleep(double milliseconds) { jsSleep(milliseconds); }
 void yieldToBrowser() { jsYield(); }
 
+int parameterCount(const char* name) { return jsParameterCount(name); }
+
+void begin(std::span<const DemoInfo> catalogue, int first, int last, std::string_view clock,
+           std::chrono::nanoseconds countLength) {
+  const std::string clockText(clock);
+  jsBegin(catalogueJson(catalogue).c_str(), first, last, clockText.c_str(),
+          nanoseconds(countLength));
+}
+
+void showingDemo(int number) { jsShowingDemo(number); }
+
+void setPace(std::chrono::nanoseconds countLength, std::string_view speed) {
+  jsSetPace(nanoseconds(countLength), speed.data(), static_cast<int>(speed.size()));
+}
+
+void setFrozen(bool frozen) { jsSetFrozen(frozen ? 1 : 0); }
+
 std::optional<Key> takeKey() {
   const int length = jsKeyLength();
   if (length < 0) return std::nullopt;
+  const int demo = jsKeyDemo();
   std::vector<char> buffer(length + 1);
   const bool repeat = jsTakeKey(buffer.data(), length + 1) != 0;
-  return Key{std::string(buffer.data(), length), repeat};
+  return Key{std::string(buffer.data(), length), repeat, demo};
 }
 
 void discardKeys() { jsDiscardKeys(); }

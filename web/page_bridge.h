@@ -2,11 +2,14 @@
 // wrapper of a function of the page's script (page/page.js, `mathgalleryPage`).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "demos/catalogue.h"
 #include "frame/numerics.h"
 
 namespace mg::page {
@@ -16,6 +19,20 @@ TimeOfDay localTimeOfDay();
 
 // The value of URL parameter `name` (decoded), or empty when the address has none.
 std::optional<std::string> parameter(const char* name);
+// How often the address names parameter `name`.
+int parameterCount(const char* name);
+
+// The show starts: the catalogue of its demonstrations (the page's captions and
+// chooser), the part of it that plays, its clock (HH:MM:SS.CC, which the page writes
+// into its address) and the length of a pause count.
+void begin(std::span<const DemoInfo> catalogue, int first, int last, std::string_view clock,
+           std::chrono::nanoseconds countLength);
+// Demonstration `number` (from 1) is on the screen now.
+void showingDemo(int number);
+// The length of a pause count, and the speed it makes in words ("speed 2×").
+void setPace(std::chrono::nanoseconds countLength, std::string_view speed);
+// The show is frozen (P) or goes on.
+void setFrozen(bool frozen);
 
 // Hands the picture (`width` x `height` RGBA pixels, copied at once) to the canvas,
 // which draws it at its next display frame; never more than once a frame.
@@ -32,8 +49,9 @@ void sleep(double milliseconds);
 void yieldToBrowser();
 
 struct Key {
-  std::string name;  // KeyboardEvent.key
+  std::string name;  // KeyboardEvent.key; empty for a demonstration chosen on the page
   bool repeat = false;
+  int demo = 0;  // the demonstration chosen on the page, from 1; 0 for a key
 };
 // The oldest key pressed and not yet taken.
 std::optional<Key> takeKey();

@@ -34,8 +34,9 @@ std::uint32_t rgbaOf(const Rgb& c) {
 
 }  // namespace
 
-WebDisplay::WebDisplay(const Screen& screen)
+WebDisplay::WebDisplay(const Screen& screen, std::chrono::nanoseconds countLength)
     : screen_(screen), lastYield_(ShowClock::now()), snapshotsWanted_(page::wantsSnapshots()) {
+  page::setPace(countLength, speedText(countLength));
   presentIfChanged(true);  // the screen as the program starts: black
 }
 
@@ -67,7 +68,8 @@ bool WebDisplay::yieldIfDue() {
 
 UserRequest WebDisplay::takeRequest() {
   while (const std::optional<page::Key> key = page::takeKey()) {
-    const UserRequest request = pageKeyRequest(key->name, key->repeat);
+    const UserRequest request =
+        key->demo ? requestForDemo(key->demo) : pageKeyRequest(key->name, key->repeat);
     if (request != UserRequest::None) return request;
   }
   return UserRequest::None;
@@ -94,7 +96,14 @@ UserRequest WebDisplay::waitUntil(ShowClock::time_point deadline) {
   }
 }
 
-void WebDisplay::showStatus(const ShowStatus& status) { page::setStatus(statusText(status)); }
+void WebDisplay::showStatus(const ShowStatus& status) {
+  if (status.demo != shown_.demo && status.demo > 0) page::showingDemo(status.demo);
+  if (status.frozen != shown_.frozen) page::setFrozen(status.frozen);
+  if (status.newCountLength && status.newCountLength != shown_.newCountLength)
+    page::setPace(*status.newCountLength, speedText(*status.newCountLength));
+  if (statusText(status) != statusText(shown_)) page::setStatus(statusText(status));
+  shown_ = status;
+}
 
 void WebDisplay::paused(long /*count*/) {
   // While skipping no pause waits, and the display is not asked to: the browser

@@ -4,6 +4,7 @@
 // also when pauses do not wait.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace mg {
 
 class WebDisplay final : public Display, public ShowObserver {
  public:
-  explicit WebDisplay(const Screen& screen);
+  // `countLength`: the length of a pause count the show starts with.
+  WebDisplay(const Screen& screen, std::chrono::nanoseconds countLength);
 
   // Display
   UserRequest waitUntil(ShowClock::time_point deadline) override;
@@ -45,6 +47,7 @@ class WebDisplay final : public Display, public ShowObserver {
   int presentedWidth_ = 0;
   bool presentedAny_ = false;
   ShowClock::time_point lastYield_;
+  ShowStatus shown_;  // what the page was last told of the show's state
   int snapshots_ = 0;
   bool snapshotsWanted_ = false;
 };

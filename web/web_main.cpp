@@ -1,12 +1,14 @@
 // mathgallery in a web page: the show of the command-line program, with the
-// address's parameters for its options (clock=HH:MM:SS.CC, count-ns=N, trace),
-// drawn into the page's canvas.
+// address's parameters for its options (from, to, loop, clock=HH:MM:SS.CC,
+// count-ns=N, trace), drawn into the page's canvas.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/option_values.h"
+#include "app/shown_part.h"
+#include "demos/catalogue.h"
 #include "demos/demos.h"
 #include "frame/sequence.h"
 #include "outputs/trace.h"
@@ -20,29 +22,66 @@ namespace {
 // The options that the address's parameters stand for; other parameters are left alone.
 struct PageOptions {
   std::chrono::nanoseconds countLength = kDefaultCountLength;
-  std::optional<TimeOfDay> clock;
+  // The address's clock, or the browser's time of day read once as the page starts:
+  // every reading of the show then gives the same time, so the address with this
+  // clock plays the same show again.
+  TimeOfDay clock;
+  ShowPlan plan;
   bool trace = false;
 };
 
-// The address's options, checked as the command line checks them. Empty after a
-// refusal, with its message.
-std::optional<PageOptions> pageOptions(std::string& refusal) {
+// Thrown with the line that refuses the address.
+struct Refusal {
+  std::string message;
+};
+
+// The parameters that take a value; like the command line's options they may be
+// given once only. The flags (`loop`, `trace`) may be repeated, as on the command line.
+constexpr const char* kValueParameters[] = {"from", "to", "clock", "count-ns"};
+
+void refuseRepeats() {
+  for (const char* name : kValueParameters) {
+    const int count = page::parameterCount(name);
+    if (count > 1) {
+      throw Refusal{std::string(name) + ": expected one value, got " + std::to_string(count) +
+                    " (the address names it " + std::to_string(count) + " times)"};
+    }
+  }
+}
+
+// The value of parameter `name` turned by `parse`, or `fallback` when the address has
+// none; a value `parse` does not take is refused with what is accepted.
+template <typename Value, typename Parse>
+Value parsedParameter(const char* name, const std::string& accepted, Parse parse, Value fallback) {
+  const std::optional<std::string> text = page::parameter(name);
+  if (!text) return fallback;
+  const auto value = parse(*text);
+  if (!value) throw Refusal{badValueMessage(name, accepted, *text)};
+  return *value;
+}
+
+ShowPlan planFromAddress() {
+  const std::string accepted = "a demonstration, " + acceptedDemoNames();
+  ShowPlan plan;
+  plan.from = parsedParameter("from", accepted, demoNumberFor, 1);
+  plan.to = parsedParameter("to", accepted, demoNumberFor, kDemoCount);
+  if (plan.from > plan.to) {
+    throw Refusal{
+        badValueMessage("to", "a demonstration no earlier than from " + std::to_string(plan.from),
+                        *page::parameter("to"))};
+  }
+  plan.loop = page::parameter("loop").has_value();
+  return plan;
+}
+
+// The address's options, checked as the command line checks them.
+PageOptions pageOptions() {
+  refuseRepeats();
   PageOptions options;
-  if (const std::optional<std::string> count = page::parameter("count-ns")) {
-    const auto length = parseCountLength(*count);
-    if (!length) {
-      refusal = badValueMessage("count-ns", kCountLengthAccepted, *count);
-      return std::nullopt;
-    }
-    options.countLength = *length;
-  }
-  if (const std::optional<std::string> clock = page::parameter("clock")) {
-    options.clock = parseClock(*clock);
-    if (!options.clock) {
-      refusal = badValueMessage("clock", kClockAccepted, *clock);
-      return std::nullopt;
-    }
-  }
+  options.countLength =
+      parsedParameter("count-ns", kCountLengthAccepted, parseCountLength, kDefaultCountLength);
+  options.clock = parsedParameter("clock", kClockAccepted, parseClock, page::localTimeOfDay());
+  options.plan = planFromAddress();
   options.trace = page::parameter("trace").has_value();
   return options;
 }
@@ -89,33 +128,39 @@ class PageReport : public ShowObserver {
 };
 
 int runPage() {
-  std::string refusal;
-  const std::optional<PageOptions> options = pageOptions(refusal);
-  if (!options) {
-    page::refuse(refusal);
+  PageOptions options;
+  try {
+    options = pageOptions();
+  } catch (const Refusal& refusal) {
+    page::refuse(refusal.message);
     return 2;
   }
+  page::begin(demoCatalogue(), options.plan.from, options.plan.to, clockText(options.clock),
+              options.countLength);
 
   Observers observers;
   Screen screen(observers);
+  // The trace holds what is shown: from the first demonstration shown, and after a
+  // jump back from the one jumped to.
+  ShownPart shownPart(options.plan.from);
   std::unique_ptr<MemoryTrace> trace;
-  if (options->trace) {
+  if (options.trace) {
     trace = std::make_unique<MemoryTrace>();
-    observers.add(trace->observer());
+    shownPart.add(trace->observer());
+    observers.add(&shownPart);
   }
-  const TimeOfDay fixedClock = options->clock.value_or(TimeOfDay{});
-  Numerics numerics = options->clock ? Numerics([fixedClock] { return fixedClock; })
-                                     : Numerics(page::localTimeOfDay);
-  WebDisplay display(screen);
+  const TimeOfDay clock = options.clock;
+  Numerics numerics([clock] { return clock; });
+  WebDisplay display(screen, options.countLength);
   PageReport report(trace.get());
   observers.add(&display);
   observers.add(&report);
-  Pacer pacer(options->countLength, display, observers);
+  Pacer pacer(options.countLength, display, observers);
   Carryover carry;
   Show show{observers, screen, numerics, pacer, carry};
 
   // Someone is at the page to answer the fault prompt.
-  const ShowResult result = DemoSequence(show, display, true, showDemos());
+  const ShowResult result = DemoSequence(show, display, true, showDemos(), options.plan);
   switch (result.outcome) {
     case ShowOutcome::Ended:
       report.finish("ended", "The show has ended.");

@@ -2,7 +2,9 @@
 # The show in a web page, in a real browser: builds the page with emscripten, serves
 # it on 127.0.0.1 and runs web/tests/page.test.mjs in headless chromium (through
 # playwright-core from npm) against the native program: the same trace byte for
-# byte, the snapshots on the canvas, the keys and a refused address.
+# byte, the snapshots on the canvas, the keys and a refused address, and the page as
+# a phone and a desktop see it (captions, controls, chooser, copied link,
+# accessibility). MATHGALLERY_PAGE_SHOTS=FOLDER keeps screenshots to look at.
 #   $1: the program   $2: the source folder
 # Skipped (77) where emscripten, chromium or node are missing, or playwright-core
 # cannot be installed; in CI (CI=true) that fails instead, so a missing install

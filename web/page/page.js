@@ -1,32 +1,48 @@
 "use strict";
 // The page around the show. The program (mathgallery.js and its WebAssembly module)
-// calls the functions of `mathgalleryPage`; the page takes the keys, draws the
-// pictures it is handed into the canvas at display frames, and looks after full
-// screen, saving pictures and the hint line itself.
+// calls the functions of `mathgalleryPage`; the page takes the keys and the buttons,
+// draws the pictures it is handed into the canvas at display frames, names the
+// demonstration on the screen, and looks after full screen, saving pictures, the
+// link to what is shown and the hint line itself.
 //
 // A script driving the page may define window.mathgalleryHooks.snapshot, an async
 // function of the snapshot's number: the show then waits on it at every finished
-// screen, after that screen has been painted.
+// screen, after that screen has been painted. document.body.dataset.demo is the
+// demonstration on the screen and dataset.frozen is set while the show is frozen.
 
 const mathgalleryPage = (() => {
-  const stage = document.getElementById("stage");
-  const canvas = document.getElementById("screen");
+  const $ = (id) => document.getElementById(id);
+  const stage = $("stage");
+  const canvas = $("screen");
   const context = canvas.getContext("2d", { alpha: false });
-  const bar = document.getElementById("bar");
-  const status = document.getElementById("status");
-  const notice = document.getElementById("notice");
+  const status = $("status");
+  const notice = $("notice");
+  const overlay = $("overlay");
+  const hint = $("hint");
   const parameters = new URLSearchParams(location.search);
+  const touchOnly = matchMedia("(hover: none) and (pointer: coarse)").matches;
+  const kDefaultCountLength = 1000;
+
+  // ---- What the show is: the catalogue and the part of it that plays.
+  let catalogue = [];
+  let shown = null; // the catalogue entry on the screen
+  let clock = null; // HH:MM:SS.CC, the one time of day every reading of the show gives
+  let countLength = kDefaultCountLength;
+  let first = 1;
+  let last = 7;
 
   // The screen keeps the 4:3 shape of the tube its modes were made for: the largest
   // such box in whole CSS pixels that fits, black around it.
-  // Placed at whole pixels, so that every screen pixel keeps its edges.
+  // Placed at whole pixels of the page (the caption above may end between two), so
+  // that every screen pixel keeps its edges.
   function fit() {
-    const width = Math.min(stage.clientWidth, Math.floor((stage.clientHeight * 4) / 3));
+    const box = stage.getBoundingClientRect();
+    const width = Math.min(Math.floor(box.width), Math.floor((box.height * 4) / 3));
     const height = Math.floor((width * 3) / 4);
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
-    canvas.style.left = `${Math.floor((stage.clientWidth - width) / 2)}px`;
-    canvas.style.top = `${Math.floor((stage.clientHeight - height) / 2)}px`;
+    canvas.style.left = `${Math.floor(box.left + (box.width - width) / 2) - box.left}px`;
+    canvas.style.top = `${Math.floor(box.top + (box.height - height) / 2) - box.top}px`;
   }
   new ResizeObserver(fit).observe(stage);
 
@@ -35,6 +51,7 @@ const mathgalleryPage = (() => {
   let framePending = false;
   let paintWaiters = [];
   let presents = 0;
+  let firstPictureAt = null; // ms from the start of the page's loading
 
   function draw() {
     framePending = false;
@@ -45,6 +62,8 @@ const mathgalleryPage = (() => {
       }
       context.putImageData(picture, 0, 0);
       presents += 1;
+      if (firstPictureAt === null) firstPictureAt = performance.now();
+      $("loading").hidden = true;
     }
     // Painted once this frame is on the screen: by the next frame.
     const waiters = paintWaiters;
@@ -101,15 +120,162 @@ const mathgalleryPage = (() => {
     });
   }
 
-  // ---- Keys.
+  // ---- Requests: keys, buttons and the chooser all queue here for the show.
   const keys = [];
   let over = false;
+  let awaitingFaultKey = false;
   const kMaxKeys = 64;
 
+  function request(entry) {
+    if (over || keys.length >= kMaxKeys) return;
+    keys.push({ name: "", repeat: false, demo: 0, ...entry });
+    if (wake) wake();
+  }
+
+  // ---- Addresses: the page's own, and the one that shows the same again.
+  function addressWith(changes) {
+    const url = new URL(location.href);
+    for (const [name, value] of Object.entries(changes)) {
+      if (value === null) url.searchParams.delete(name);
+      else url.searchParams.set(name, value);
+    }
+    // The parameters as the command line writes its flags: `trace`, not `trace=`.
+    // and the clock with its colons.
+    url.search = url.searchParams.toString().replace(/=(&|$)/g, "$1").replace(/%3A/gi, ":");
+    return url.href;
+  }
+
+  // What is on the screen now, for whoever opens the address: its demonstration,
+  // the clock and the pace; the trace is the opener's own choice.
+  function linkToShown() {
+    return addressWith({
+      from: shown ? shown.name : null,
+      clock,
+      "count-ns": countLength === kDefaultCountLength ? null : String(countLength),
+      trace: null,
+    });
+  }
+
+  async function copyLink() {
+    const link = linkToShown();
+    try {
+      await navigator.clipboard.writeText(link);
+      const button = $("copy-link");
+      button.textContent = "Link copied";
+      setTimeout(() => {
+        button.textContent = "Copy link";
+      }, 2500);
+      flash("Link copied: it shows this demonstration with these numbers");
+      announce("Link copied: it shows this demonstration with these numbers");
+    } catch (e) {
+      // No clipboard (an insecure origin, permission refused): show the link instead,
+      // also beside the controls.
+      overlay.classList.add("always");
+      flash(`Link: ${link}`, 8000);
+      announce(`The link could not be copied; it is ${link}`);
+    }
+    document.body.dataset.copiedLink = link;
+  }
+
+  // ---- Messages over the picture, for a moment: in full screen the only place
+  // they can be seen. The status line is a live region of its own; what has no line
+  // on the page is said in the announcer, which a screen reader reads out.
+  let overlayTimer = null;
+  function flash(text, milliseconds = 2500) {
+    overlay.textContent = text;
+    overlay.classList.toggle("shown", text !== "");
+    clearTimeout(overlayTimer);
+    if (text) overlayTimer = setTimeout(() => overlay.classList.remove("shown", "always"), milliseconds);
+  }
+  const announce = (text) => {
+    $("announcer").textContent = text;
+  };
+
+  function setStatus(text) {
+    status.textContent = text;
+    if (text) flash(text);
+  }
+
+  // ---- The demonstration on the screen.
+  function titleOf(demo) {
+    return `${demo.number}/${catalogue.length} ${demo.title} — mathgallery`;
+  }
+
+  function showingDemo(number) {
+    shown = catalogue[number - 1];
+    if (!shown) return;
+    document.body.dataset.demo = String(number);
+    $("demo-title").textContent = shown.title;
+    $("demo-place").textContent = ` · ${number} of ${catalogue.length}`;
+    $("demo-text").textContent = shown.explanation;
+    canvas.setAttribute("aria-label",
+      `The screen, demonstration ${number} of ${catalogue.length}: ${shown.title}`);
+    if (!over) document.title = titleOf(shown);
+    $("chooser").value = String(number);
+    announce(`Now showing ${number} of ${catalogue.length}: ${shown.title}`);
+  }
+
+  function fillChooser() {
+    const chooser = $("chooser");
+    chooser.replaceChildren(...catalogue.map((demo) => {
+      const option = new Option(`${demo.number}. ${demo.title}`, String(demo.number));
+      option.disabled = demo.number < first || demo.number > last;
+      return option;
+    }));
+    chooser.disabled = false;
+    $("end-list").replaceChildren(...catalogue.map((demo) => {
+      const item = document.createElement("li");
+      const link = document.createElement("a");
+      // The picture is the demonstration's last screen, drawn by the program.
+      const picture = new Image(120, 90);
+      picture.src = `demo-${demo.number}.png`;
+      picture.alt = "";
+      link.append(picture, `${demo.number}. ${demo.title}`);
+      link.href = addressWith({ from: demo.name, to: null });
+      item.append(link);
+      return item;
+    }));
+  }
+
+  function begin(entries, firstShown, lastShown, clockText, length) {
+    catalogue = entries;
+    first = firstShown;
+    last = lastShown;
+    clock = clockText;
+    countLength = length;
+    // The address names the clock from now on: a reload, "play again", the chooser's
+    // links and a copied link give the same numbers.
+    if (parameters.get("clock") !== clockText) history.replaceState(null, "", addressWith({ clock }));
+    fillChooser();
+    $("again").href = location.href;
+    $("new-clock").href = addressWith({ clock: null });
+  }
+
+  function setPace(length, speed) {
+    countLength = length;
+    $("speed").textContent = speed;
+  }
+
+  const kPauseIcon = "M7 5h4v14H7zM13 5h4v14h-4z";
+  const kPlayIcon = "M7 4v16l13-8z";
+  function setFrozen(frozen) {
+    const play = $("play");
+    play.setAttribute("aria-pressed", String(frozen));
+    play.querySelector("path").setAttribute("d", frozen ? kPlayIcon : kPauseIcon);
+    if (frozen) document.body.dataset.frozen = "";
+    else delete document.body.dataset.frozen;
+  }
+
+  // ---- Full screen: the picture with its messages, not the canvas alone.
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    else document.documentElement.requestFullscreen().catch(() => {});
+    else stage.requestFullscreen().catch(() => {});
   }
+  document.addEventListener("fullscreenchange", () => {
+    const full = document.fullscreenElement !== null;
+    $("fullscreen").setAttribute("aria-label", full ? "Leave full screen" : "Full screen");
+    fit();
+  });
 
   let saved = 0;
   function savePicture() {
@@ -123,21 +289,71 @@ const mathgalleryPage = (() => {
     }, "image/png");
   }
 
+  // ---- The hint line: keys only where there is a keyboard. Hidden from a keyboard
+  // (H, or × pressed by a key), it stays hidden on later visits; hidden by a tap or a
+  // click it comes back next time.
   const hintHidden = "mathgallery-hint-hidden";
-  function showHint(shown) {
-    bar.classList.toggle("hidden", !shown);
+  hint.textContent = touchOnly
+    ? "Tap the picture to show or hide the controls."
+    : "Space ends the pause · ← B previous · N → next · R restart · Home from the start · " +
+      "− + speed · P freeze · F11 or double click full screen · F12 save the picture · " +
+      "Q stop · H hide this line";
+  function showHint(shownNow, remember) {
+    document.body.classList.toggle("hint-hidden", !shownNow);
     try {
-      if (shown) localStorage.removeItem(hintHidden);
-      else localStorage.setItem(hintHidden, "1");
+      if (shownNow) localStorage.removeItem(hintHidden);
+      else if (remember) localStorage.setItem(hintHidden, "1");
     } catch (e) {
       // Storage refused (private mode, a file page): the choice lasts this visit only.
     }
     fit();
   }
   try {
-    if (localStorage.getItem(hintHidden)) bar.classList.add("hidden");
+    if (localStorage.getItem(hintHidden)) document.body.classList.add("hint-hidden");
   } catch (e) {}
-  document.getElementById("hide").addEventListener("click", () => showHint(false));
+  // A click from a key (Enter, Space) has no pointer behind it: detail is 0.
+  $("hide").addEventListener("click", (event) => showHint(false, event.detail === 0));
+
+  // ---- The controls: each asks what its key asks.
+  const buttons = {
+    previous: { name: "b" },
+    play: { name: "p" },
+    next: { name: "n" },
+    restart: { name: "r" },
+    slower: { name: "-" },
+    faster: { name: "+" },
+  };
+  for (const [id, key] of Object.entries(buttons)) $(id).addEventListener("click", () => request(key));
+  $("chooser").addEventListener("change", (event) => request({ demo: Number(event.target.value) }));
+  $("fullscreen").addEventListener("click", toggleFullscreen);
+  // Some phones give full screen to videos only.
+  $("fullscreen").hidden = !document.fullscreenEnabled;
+  $("copy-link").addEventListener("click", copyLink);
+  $("about").open = matchMedia("(min-width: 900px) and (min-height: 600px)").matches;
+
+  // A tap or a click on the picture shows or hides the controls (at a fault's
+  // prompt it is the key the prompt waits for).
+  stage.addEventListener("click", (event) => {
+    if (event.target !== canvas && event.target !== stage) return;
+    if (awaitingFaultKey) {
+      request({ name: "Enter" });
+      return;
+    }
+    document.body.classList.toggle("controls-hidden");
+    fit();
+  });
+  stage.addEventListener("dblclick", (event) => {
+    if (event.target === canvas || event.target === stage) toggleFullscreen();
+  });
+
+  // Keys that a focused control takes itself (a button's Space and Enter, a list's
+  // arrows) are its own, not the show's.
+  function isControlKey(event) {
+    const target = event.target;
+    if (!(target instanceof HTMLElement) || target === document.body) return false;
+    if (target.matches("select")) return true;
+    return target.matches("button, a, summary") && [" ", "Enter"].includes(event.key);
+  }
 
   document.addEventListener("keydown", (event) => {
     if (event.key === "F11" || (event.key === "Enter" && event.altKey)) {
@@ -152,36 +368,40 @@ const mathgalleryPage = (() => {
     }
     // The browser's own shortcuts (reload, zoom, tabs) stay the browser's.
     if (event.ctrlKey || event.metaKey || event.altKey) return;
-    if (event.key === "h" || event.key === "H") showHint(bar.classList.contains("hidden"));
-    if ([" ", "+", "=", "-"].includes(event.key)) event.preventDefault();
+    if (isControlKey(event)) return;
+    if (event.key === "h" || event.key === "H") {
+      showHint(document.body.classList.contains("hint-hidden"), true);
+    }
+    if ([" ", "+", "=", "-", "ArrowLeft", "ArrowRight", "Home"].includes(event.key))
+      event.preventDefault();
     if (over || keys.length >= kMaxKeys) return;
-    keys.push({ name: event.key, repeat: event.repeat });
+    keys.push({ name: event.key, repeat: event.repeat, demo: 0 });
     if (wake) wake();
   });
-  stage.addEventListener("dblclick", toggleFullscreen);
 
   // ---- The end of the show.
   // Called again after a fault, once its prompt has had its key (`awaitingKey` unset).
   function finished(outcome, message, trace, awaitingKey) {
-    if (!awaitingKey) {
-      over = true;
-      keys.length = 0;
-    }
+    awaitingFaultKey = awaitingKey;
     document.title = `mathgallery — ${outcome}`;
     document.body.dataset.outcome = outcome;
-    status.textContent = message;
-    document.getElementById("hint").hidden = true;
-    const again = document.getElementById("again");
-    again.href = location.href;
-    again.hidden = false;
+    setStatus(message);
     if (trace !== null) {
-      document.getElementById("trace").textContent = trace;
-      const download = document.getElementById("download-trace");
+      $("trace").textContent = trace;
+      const download = $("download-trace");
       if (download.href) URL.revokeObjectURL(download.href);
       download.href = URL.createObjectURL(new Blob([trace], { type: "text/plain" }));
       download.hidden = false;
     }
-    bar.classList.remove("hidden");
+    if (awaitingKey) return;
+    over = true;
+    keys.length = 0;
+    $("end-message").textContent = message;
+    $("end").hidden = false;
+    $("controls").hidden = true;
+    hint.hidden = true;
+    $("hide").hidden = true;
+    $("again").focus({ preventScroll: true });
     fit();
   }
 
@@ -189,6 +409,7 @@ const mathgalleryPage = (() => {
     over = true;
     document.title = "mathgallery — bad address";
     document.body.dataset.outcome = "refused";
+    $("loading").hidden = true;
     notice.textContent = `The address asks for something the show does not accept: ${message}`;
   }
 
@@ -196,6 +417,11 @@ const mathgalleryPage = (() => {
 
   return {
     parameter: (name) => parameters.get(name),
+    parameterCount: (name) => parameters.getAll(name).length,
+    begin,
+    showingDemo,
+    setPace,
+    setFrozen,
     present,
     framePending: () => framePending,
     waitForPaint,
@@ -206,9 +432,7 @@ const mathgalleryPage = (() => {
     discardKeys: () => {
       keys.length = 0;
     },
-    setStatus: (text) => {
-      status.textContent = text;
-    },
+    setStatus,
     finished,
     refuse,
     wantsSnapshots: () => typeof hooks().snapshot === "function",
@@ -216,6 +440,8 @@ const mathgalleryPage = (() => {
       await hooks().snapshot(number);
     },
     presents: () => presents,
+    firstPictureMs: () => firstPictureAt,
+    linkToShown,
   };
 })();
 
@@ -224,6 +450,7 @@ var Module = {
   printErr: (text) => console.warn(text),
   onAbort: (what) => {
     document.title = "mathgallery — failed";
+    document.getElementById("loading").hidden = true;
     document.getElementById("notice").textContent = `The show could not run in this browser: ${what}`;
   },
 };

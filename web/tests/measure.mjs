@@ -1,5 +1,5 @@
-// Measures the page at the show's own pace, against the native program: how long
-// the whole show lasts, the processor time of the browser's processes while an
+// Measures the page at the show's own pace, against the native program: how soon
+// the first picture shows, how long the whole show lasts, the processor time of the browser's processes while an
 // attractor draws and during the final hold, how often frames are presented, and
 // the size of the page's files. A report, not a test: nothing here fails on a slow
 // machine.
@@ -83,6 +83,8 @@ const idlePercent = ((treeTicks(root) - idleFrom) / clockTicks / 5) * 100;
 await page.goto(new URL("?clock=12:34:56.78", pageUrl).href);
 // The show starts when its module has loaded: from the first picture drawn.
 await page.waitForFunction(() => mathgalleryPage.presents() > 0);
+console.log(`First picture: ${(await page.evaluate(() => mathgalleryPage.firstPictureMs())).toFixed(0)} ms ` +
+  "after the page began to load");
 const start = process.hrtime.bigint();
 const samples = [];
 let ended = false;
