@@ -1,0 +1,111 @@
+// The window's libraries come with its module, loaded only when a window is to
+// open: a run without a window never maps them, and a module that is missing or
+// broken is one line and the show without a window.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/program_runner.h"
+
+namespace mg {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramTest;
+using test::readFile;
+using test::splitLines;
+
+// No desktop to open a window on: the window display is tried, and fails, at once.
+constexpr const char* kNoDesktop =
+    "env -u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=mathgallery-nowhere";
+
+// Libraries of the window, its desktops and its sound, as the dynamic loader names
+// them in what it reports with LD_DEBUG=libs.
+constexpr const char* kWindowLibraries[] = {
+    "mathgallery-window", "libSDL2",   "libX11",   "libxcb",
+    "libwayland",         "libasound", "libpulse", "libdecor"};
+
+std::vector<std::string> windowLibrariesIn(const std::string& loaderReport) {
+  std::vector<std::string> found;
+  for (const char* library : kWindowLibraries)
+    if (loaderReport.find(library) != std::string::npos) found.push_back(library);
+  return found;
+}
+
+struct Ended {
+  int status = -1;
+  std::string err;
+};
+
+class WindowLoadingTest : public ProgramTest {
+ protected:
+  // Runs `program` (through the emulator of a cross build) after the words of
+  // `environment`, standard input and output on /dev/null.
+  Ended runWith(const std::string& environment, const std::string& program,
+                const std::string& arguments) {
+    const fs::path err = dir_ / "stderr";
+    const std::string command = environment + " " + MATHGALLERY_RUNNER + program + " " + arguments +
+                                " </dev/null >/dev/null 2>" + err.string();
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(err)};
+  }
+  Ended runBuilt(const std::string& environment, const std::string& arguments) {
+    return runWith(environment, MATHGALLERY_BINARY, arguments);
+  }
+};
+
+TEST_F(WindowLoadingTest, RunsWithoutAWindowMapNoWindowLibrary) {
+  if (!MATHGALLERY_HAS_WINDOW) GTEST_SKIP() << "this build has no window";
+  // --terminal without a terminal runs headless; Wayland is named so that a window,
+  // were one tried, would fail at once.
+  for (const char* arguments :
+       {"--version", "--help", "--headless --count-ns 0", "--terminal --count-ns 0"}) {
+    const Ended r = runBuilt(std::string(kNoDesktop) + " LD_DEBUG=libs", arguments);
+    EXPECT_EQ(r.status, 0) << arguments << ": " << r.err;
+    EXPECT_EQ(windowLibrariesIn(r.err), std::vector<std::string>{}) << arguments;
+  }
+  // The loader's report does name them once a window is tried.
+  const Ended window = runBuilt(std::string(kNoDesktop) + " LD_DEBUG=libs", "--count-ns 0");
+  EXPECT_EQ(window.status, 0) << window.err;
+  const std::vector<std::string> expected = {"mathgallery-window", "libSDL2"};
+  std::vector<std::string> found = windowLibrariesIn(window.err);
+  found.resize(std::min(found.size(), expected.size()));
+  EXPECT_EQ(found, expected);
+}
+
+TEST_F(WindowLoadingTest, AMissingOrBrokenModuleIsOneLineAndTheShowHeadless) {
+  if (!MATHGALLERY_HAS_WINDOW) GTEST_SKIP() << "this build has no window";
+  // The program copied to a folder of its own, without its module; then with a
+  // module that is no shared object.
+  const fs::path program = dir_ / "mathgallery";
+  fs::copy_file(MATHGALLERY_BINARY, program);
+  struct Case {
+    const char* module;  // the content of the module beside the program, or null
+    std::string line;
+  };
+  const Case cases[] = {
+      {nullptr, "mathgallery: no window (its module mathgallery-window.so is in none of " +
+                    (dir_.path().parent_path() / "lib" / "mathgallery").string() + " " +
+                    dir_.path().string() + "); running headless"},
+      {"not a module", "mathgallery: no window (cannot load its module: " +
+                           (dir_ / "mathgallery-window.so").string() + ": "},
+  };
+  for (const Case& c : cases) {
+    if (c.module) std::ofstream(dir_ / "mathgallery-window.so") << c.module;
+    const Ended r = runWith("env", program.string(), "--count-ns 0");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(splitLines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with("); running headless\n")) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace mg
