@@ -1,7 +1,7 @@
 # Installing mathgallery like a desktop program, and its Debian package.
 #
 #   cmake --install build [--prefix DIR]   the program in bin/ (its window module in
-#                                          lib/mathgallery/), a desktop entry, icons,
+#                                          lib/mathgallery/modules/), a desktop entry, icons,
 #                                          AppStream metadata, the manual page
 #   cpack --config build/CPackConfig.cmake a .deb with the runtime libraries as its
 #                                          dependencies (dpkg-shlibdeps)

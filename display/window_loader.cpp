@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 constexpr const char* kModuleName = "mathgallery-window.so";
 
 // Where the module may be, from the folder of the running program: the installed
-// layout first (bin/ and lib/mathgallery/ under one prefix), then the build tree.
+// layout first (its library folder beside bin/ under one prefix), then the build
+// tree.
 std::vector<fs::path> moduleCandidates() {
   std::error_code error;
   const fs::path program = fs::read_symlink("/proc/self/exe", error);

@@ -88,21 +88,23 @@ TEST_F(WindowLoadingTest, AMissingOrBrokenModuleIsOneLineAndTheShowHeadless) {
   fs::copy_file(MATHGALLERY_BINARY, program);
   struct Case {
     const char* module;  // the content of the module beside the program, or null
-    std::string line;
+    std::string start;   // how its one line starts
+    std::string names;   // and what it names
   };
   const Case cases[] = {
-      {nullptr, "mathgallery: no window (its module mathgallery-window.so is in none of " +
-                    (dir_.path().parent_path() / "lib" / "mathgallery").string() + " " +
-                    dir_.path().string() + "); running headless"},
-      {"not a module", "mathgallery: no window (cannot load its module: " +
-                           (dir_ / "mathgallery-window.so").string() + ": "},
+      // The installed place is tried too: it is named first.
+      {nullptr, "mathgallery: no window (its module mathgallery-window.so is in none of ",
+       dir_.path().string() + "); running headless"},
+      {"not a module", "mathgallery: no window (cannot load its module: ",
+       (dir_ / "mathgallery-window.so").string() + ": "},
   };
   for (const Case& c : cases) {
     if (c.module) std::ofstream(dir_ / "mathgallery-window.so") << c.module;
     const Ended r = runWith("env", program.string(), "--count-ns 0");
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(splitLines(r.err).size(), 1u) << r.err;
-    EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.starts_with(c.start)) << r.err;
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
     EXPECT_TRUE(r.err.ends_with("); running headless\n")) << r.err;
   }
 }

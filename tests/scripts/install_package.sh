@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installing and packaging, as a user or a distribution would:
-#   1. `cmake --install` into a temporary prefix puts the program in bin/, the
+#   1. `cmake --install` into a temporary prefix puts the program in bin/ (its
+#      window module in lib/mathgallery/modules/, where the installed program finds it), the
 #      desktop entry, the AppStream metadata, the manual page and the icons at
 #      their sizes where desktops look for them; the validators accept them, and
 #      the installed program writes the show's 13 snapshots.
@@ -30,6 +31,15 @@ writes_snapshots() {
   [ "$pictures" = 13 ] || fail "$1 wrote $pictures snapshots, not 13"
 }
 
+# Runs `PROGRAM` where no window can open: it loads its window module, and SDL
+# then finds no desktop (were the module missing, it would say so instead).
+finds_window_module() {
+  local err
+  err=$(env -u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=mathgallery-nowhere \
+    "$1" --count-ns 0 --to 1 2>&1 >/dev/null </dev/null) || fail "$1 did not run: $err"
+  grep -q "cannot reach the Wayland display" <<<"$err" || fail "$1 did not load its window module: $err"
+}
+
 # --- 1. cmake --install ---------------------------------------------------------
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
@@ -51,6 +61,7 @@ appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page does not format cleanly: $warnings"
 writes_snapshots "$prefix/bin/mathgallery" "$work/shots-installed"
+finds_window_module "$prefix/bin/mathgallery"
 echo "ok: installed into a prefix, desktop entry, metadata and manual page valid"
 
 # --- 2. The Debian package ------------------------------------------------------
@@ -64,7 +75,7 @@ for library in libsdl2-2.0-0 libpng16-16 libgif7; do
 done
 ! grep -q -- "-dev\b" <<<"$depends" || fail "the package depends on a development package"
 listing=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/mathgallery "./usr/share/applications/$id.desktop" \
+for path in ./usr/bin/mathgallery ./usr/lib/mathgallery/modules/mathgallery-window.so "./usr/share/applications/$id.desktop" \
   ./usr/share/man/man1/mathgallery.1.gz "./usr/share/icons/hicolor/48x48/apps/$id.png"; do
   grep -qF " $path" <<<"$listing" || fail "the package lacks $path"
 done
@@ -73,4 +84,5 @@ lintian --fail-on error --suppress-tags binary-has-unneeded-section "$deb" 2>&1 
 lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports errors"
 dpkg-deb -x "$deb" "$work/unpacked"
 writes_snapshots "$work/unpacked/usr/bin/mathgallery" "$work/shots-packaged"
+finds_window_module "$work/unpacked/usr/bin/mathgallery"
 echo "ok: $(basename "$deb") depends on the runtime libraries only; lintian finds no error"
