@@ -91,11 +91,11 @@ page_against_native() {
   python3 "$root/web/serve.py" "$site" >"$work/serve.out" &
   local server=$!
   for _ in $(seq 100); do
-    [ -s "$work/serve.out" ] && break
+    grep -q 'http://' "$work/serve.out" && break
     sleep 0.1
   done
   local url
-  url="$(head -n1 "$work/serve.out")"
+  url="$(grep -o 'http://[^ ]*' "$work/serve.out" | head -n1)"
   node "$root/web/tests/measure.mjs" --count-ns-0 "$pairs" "$url" "$site" "$program" || true
   kill "$server"
   wait "$server" 2>/dev/null || true
