@@ -1,8 +1,10 @@
 // The window's libraries come with its module, loaded only when a window is to
 // open: a run without a window never maps them, and a module that is missing or
-// broken is one line and the show without a window.
+// broken is one line and the show without a window. (Built with the window only.)
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "tests/support/files.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/terminal_child.h"
 
 namespace mg {
 namespace {
@@ -62,7 +66,6 @@ class WindowLoadingTest : public ProgramTest {
 };
 
 TEST_F(WindowLoadingTest, RunsWithoutAWindowMapNoWindowLibrary) {
-  if (!MATHGALLERY_HAS_WINDOW) GTEST_SKIP() << "this build has no window";
   // --terminal without a terminal runs headless; Wayland is named so that a window,
   // were one tried, would fail at once.
   for (const char* arguments :
@@ -80,8 +83,28 @@ TEST_F(WindowLoadingTest, RunsWithoutAWindowMapNoWindowLibrary) {
   EXPECT_EQ(found, expected);
 }
 
+TEST_F(WindowLoadingTest, TheShowInATerminalMapsNoWindowLibrary) {
+  if (!MATHGALLERY_HAS_TERMINAL) GTEST_SKIP() << "this build has no terminal";
+  test::PseudoTerminal pty(100, 40);
+  const fs::path err = dir_ / "stderr";
+  const pid_t child = test::startProgram({"--terminal", "--count-ns", "0", "--from", "7"}, [&] {
+    test::becomeProgramsOwn(pty);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(errFd, STDERR_FILENO);
+    setenv("LD_DEBUG", "libs", 1);
+  });
+  ASSERT_GE(child, 0);
+  pty.startReading();
+  const int status = test::waitForEnd(child);
+  pty.stopReading();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << readFile(err);
+  EXPECT_NE(pty.output().find(test::kTakeOver), std::string::npos) << "not shown in the terminal";
+  const std::string loaderReport = readFile(err);
+  EXPECT_NE(loaderReport.find("libc.so"), std::string::npos) << "the loader reported nothing";
+  EXPECT_EQ(windowLibrariesIn(loaderReport), std::vector<std::string>{});
+}
+
 TEST_F(WindowLoadingTest, AMissingOrBrokenModuleIsOneLineAndTheShowHeadless) {
-  if (!MATHGALLERY_HAS_WINDOW) GTEST_SKIP() << "this build has no window";
   // The program copied to a folder of its own, without its module; then with a
   // module that is no shared object.
   const fs::path program = dir_ / "mathgallery";
