@@ -15,7 +15,7 @@
 #include "app/shown_part.h"
 #include "display/headless.h"
 #include "display/terminal/terminal_display.h"
-#include "display/window/window_display.h"
+#include "display/window_loader.h"
 #include "frame/sequence.h"
 #include "frame/stop_signals.h"
 #include "outputs/gif_recorder.h"
@@ -71,7 +71,7 @@ struct Outputs {
 std::unique_ptr<Display> openWindow(const Options& options, const Screen& screen,
                                     std::string& whyNot) {
 #if MATHGALLERY_HAS_WINDOW
-  return openWindowDisplay(screen, {options.windowWidth, options.windowHeight}, whyNot);
+  return loadWindowDisplay(screen, {options.windowWidth, options.windowHeight}, whyNot);
 #else
   (void)options;
   (void)screen;

@@ -1,6 +1,7 @@
 # Installing mathgallery like a desktop program, and its Debian package.
 #
-#   cmake --install build [--prefix DIR]   the program in bin/, a desktop entry, icons,
+#   cmake --install build [--prefix DIR]   the program in bin/ (its window module in
+#                                          lib/mathgallery/modules/), a desktop entry, icons,
 #                                          AppStream metadata, the manual page
 #   cpack --config build/CPackConfig.cmake a .deb with the runtime libraries as its
 #                                          dependencies (dpkg-shlibdeps)
@@ -69,6 +70,11 @@ install(CODE "
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/mathgallery\"
       COMMAND_ERROR_IS_FATAL ANY)
   endif()")
+# The window module, found from the program's folder (display/window_loader.cpp);
+# dpkg-shlibdeps finds SDL2 in it.
+if(MATHGALLERY_WINDOW)
+  install(TARGETS mathgallery-window LIBRARY DESTINATION ${MATHGALLERY_WINDOW_MODULE_DESTINATION})
+endif()
 install(FILES ${data_out}/${MATHGALLERY_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${data_out}/${MATHGALLERY_APP_ID}.metainfo.xml

@@ -9,6 +9,7 @@ class HeadlessDisplay : public Display {
  public:
   // Sleeps until the deadline; there are no keys to read.
   UserRequest waitUntil(ShowClock::time_point deadline) override;
+  bool looksAtKeys() const override { return false; }
   // Writes a new count length on standard error (it can only come from a display
   // with keys; headless, this is where it would be seen).
   void showStatus(const ShowStatus& status) override;

@@ -24,6 +24,12 @@ class Display {
   // blocking, not spinning).
   virtual UserRequest waitUntil(ShowClock::time_point deadline) = 0;
 
+  // Whether the display has something to do in a pause that adds no time, its
+  // deadline already behind the pacer's last reading of the clock: look at its keys,
+  // present its picture. One that has not (no keys, no picture) is not asked to wait
+  // for such pauses, and the pacer then reads no clock for them.
+  virtual bool looksAtKeys() const { return true; }
+
   // The user's requests changed what the show is in (frozen, a new count length):
   // show `statusText(status)` beside the picture, or nothing when it is empty. Only
   // called when the status changes.

@@ -14,16 +14,17 @@ Pacer::Pacer(std::chrono::nanoseconds countLength, Display& display, const Obser
 Single Pacer::Pause(long count) {
   observers_.notify([&](ShowObserver& o) { o.paused(count); });
   checkStop();
-  if (noticeUntil_) dropNoticeIfDue(clock_());
+  if (noticeUntil_) dropNoticeIfDue(read());
   if (!skipping_) {
     if (!deadlineStarted_) {
-      deadline_ = clock_();
+      deadline_ = read();
       deadlineStarted_ = true;
     }
     deadline_ += count * countLength_;
     // Even a pause of no length lets the display look at its keys and show the
-    // picture now and then, so that a show at 0 ns can still be stopped.
-    waitOut();
+    // picture now and then, so that a show at 0 ns can still be stopped; a display
+    // with neither has nothing to do until a deadline lies ahead.
+    if (display_.looksAtKeys() || !deadlinePassed()) waitOut();
   }
   // Every N in the show is below 2^24, so a Single counter ends exactly at N + 1.
   return static_cast<Single>(count + 1);
@@ -36,7 +37,9 @@ void Pacer::waitOut() {
     const UserRequest request = display_.waitUntil(until);
     checkStop();
     if (request == UserRequest::None) {
-      const ShowClock::time_point now = clock_();
+      // Time only moves on: a deadline behind the last reading has passed.
+      if (!status_.frozen && !noticeUntil_ && deadlinePassed()) return;
+      const ShowClock::time_point now = read();
       dropNoticeIfDue(now);
       if (!status_.frozen && now >= deadline_) return;
     } else if (apply(request)) {
@@ -55,7 +58,7 @@ bool Pacer::apply(UserRequest request) {
       goOn();
       // The user cut the pause short: later pauses count from now, not from the
       // deadline that was given up.
-      deadline_ = clock_();
+      deadline_ = read();
       return true;
     case UserRequest::SkipDemo:
       skipRest();
@@ -97,7 +100,7 @@ void Pacer::skipRest() {
 }
 
 void Pacer::freeze() {
-  frozenAt_ = clock_();
+  frozenAt_ = read();
   ShowStatus status = status_;
   status.frozen = true;
   publish(status);
@@ -106,7 +109,7 @@ void Pacer::freeze() {
 void Pacer::goOn() {
   if (!status_.frozen) return;
   // The rest of the pause is still to come: its deadline moves on by the time frozen.
-  deadline_ += clock_() - frozenAt_;
+  deadline_ += read() - frozenAt_;
   ShowStatus status = status_;
   status.frozen = false;
   publish(status);
@@ -115,7 +118,7 @@ void Pacer::goOn() {
 void Pacer::changePace(UserRequest request) {
   // The pause under way keeps its deadline; the new pace applies from the next one.
   countLength_ = changedCountLength(countLength_, request);
-  noticeUntil_ = clock_() + kCountLengthShownFor;
+  noticeUntil_ = read() + kCountLengthShownFor;
   ShowStatus status = status_;
   status.newCountLength = countLength_;
   publish(status);
@@ -133,6 +136,11 @@ void Pacer::publish(const ShowStatus& status) {
   if (status == status_) return;
   status_ = status;
   display_.showStatus(status_);
+}
+
+ShowClock::time_point Pacer::read() {
+  lastReading_ = clock_();
+  return lastReading_;
 }
 
 void Pacer::checkStop() const {

@@ -74,12 +74,18 @@ class Pacer {
   void dropNoticeIfDue(ShowClock::time_point now);
   void publish(const ShowStatus& status);
   void checkStop() const;
+  // The clock, noted as the last reading.
+  ShowClock::time_point read();
+  // Whether the deadline is behind the last reading, so that no wait is due and no
+  // new reading is needed to know it.
+  bool deadlinePassed() const { return deadlineStarted_ && deadline_ <= lastReading_; }
 
   std::chrono::nanoseconds countLength_;
   Display& display_;
   const Observers& observers_;
   ClockSource clock_;
   ShowClock::time_point deadline_;
+  ShowClock::time_point lastReading_;
   bool deadlineStarted_ = false;
   bool skipping_ = false;
   DemoPlace place_;

@@ -247,6 +247,104 @@ TEST_F(PacerTest, NothingTheUserDoesChangesTheCounts) {
 }
 
 // ---------------------------------------------------------------------------
+// Clock reads: a pause whose deadline is behind the last reading needs none.
+
+// A clock that moves on 1 us at every read, and counts them.
+struct CountingClock {
+  TimePoint time = kStart;
+  int reads = 0;
+  TimePoint read() {
+    ++reads;
+    return time += 1us;
+  }
+};
+
+// A display that only answers: `request` at its `answerAt`-th call, None otherwise.
+class AnsweringDisplay : public Display {
+ public:
+  explicit AnsweringDisplay(bool keys) : keys_(keys) {}
+  int calls = 0;
+  int answerAt = 0;
+  UserRequest request = UserRequest::None;
+
+  UserRequest waitUntil(TimePoint) override {
+    return ++calls == answerAt ? request : UserRequest::None;
+  }
+  bool looksAtKeys() const override { return keys_; }
+  void showFault(bool) override {}
+
+ private:
+  bool keys_;
+};
+
+class PacerReadsTest : public ::testing::Test {
+ protected:
+  Pacer pacer(nanoseconds countLength, Display& display) {
+    return Pacer(countLength, display, observers, [this] { return clock.read(); });
+  }
+
+  CountingClock clock;
+  Observers observers;
+};
+
+TEST_F(PacerReadsTest, PausesOfNoLengthReadTheClockOnceAndStillGiveTheKeysEveryPause) {
+  for (const bool keys : {true, false}) {
+    clock = {};
+    AnsweringDisplay display(keys);
+    Pacer p = pacer(0ns, display);
+    for (int n = 0; n < 1000; ++n) p.Pause(n % 7);
+    // Once, where the first deadline starts; it used to be once more at every pause.
+    EXPECT_EQ(clock.reads, 1) << keys;
+    // A display with keys is still asked at every pause; headless, at none.
+    EXPECT_EQ(display.calls, keys ? 1000 : 0);
+  }
+}
+
+TEST_F(PacerReadsTest, AKeyAtAPauseOfNoLengthAnswersAtThatPause) {
+  AnsweringDisplay display(true);
+  display.answerAt = 500;
+  display.request = UserRequest::Quit;
+  Pacer p = pacer(0ns, display);
+  int pauses = 0;
+  EXPECT_THROW(
+      for (;;) {
+        ++pauses;
+        p.Pause(1000);
+      },
+      QuitRequested);
+  EXPECT_EQ(pauses, 500);
+}
+
+TEST_F(PacerReadsTest, ADeadlineAheadOfTheLastReadingIsWaitedForAsBefore) {
+  // The clock moves 1 us a read: pauses of 3 us lie ahead of every reading.
+  for (const bool keys : {true, false}) {
+    clock = {};
+    AnsweringDisplay display(keys);
+    Pacer p = pacer(1us, display);
+    for (int n = 0; n < 10; ++n) p.Pause(3);
+    EXPECT_EQ(display.calls, 30) << keys;          // each pause waited out, a microsecond a call
+    EXPECT_EQ(clock.time, kStart + 31us) << keys;  // 30 us of pauses from the first reading
+  }
+}
+
+TEST_F(PacerReadsTest, AfterASlowStretchTheDeadlineStillCarriesOver) {
+  // Behind by 1 ms, short pauses add up to it before the pacer waits again.
+  AnsweringDisplay display(false);
+  Pacer p = pacer(1us, display);
+  p.Pause(0);  // the first deadline: kStart + 1 us
+  clock.time += 1ms;
+  p.Pause(1000);  // to kStart + 1001 us: the clock is there (reads 1002 us)
+  EXPECT_EQ(clock.reads, 2);
+  for (int n = 0; n < 100; ++n) p.Pause(0);  // no time: no read
+  EXPECT_EQ(clock.reads, 2);
+  p.Pause(1);  // kStart + 1002 us: the last reading is there already
+  EXPECT_EQ(clock.reads, 2);
+  p.Pause(1);  // kStart + 1003 us: ahead of it
+  EXPECT_EQ(clock.reads, 3);
+  EXPECT_EQ(display.calls, 2);  // the two pauses ahead of a reading
+}
+
+// ---------------------------------------------------------------------------
 // The rules every display shares.
 
 TEST(UserRequests, TheShowsKeys) {

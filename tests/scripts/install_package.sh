@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installing and packaging, as a user or a distribution would:
-#   1. `cmake --install` into a temporary prefix puts the program in bin/, the
-#      desktop entry, the AppStream metadata, the manual page, the copyright file
-#      with the licence and the icons at their sizes and scalable where desktops
-#      look for them; the validators accept them with no warning (AppStream's at
+#   1. `cmake --install` into a temporary prefix puts the program in bin/ (its
+#      window module in lib/mathgallery/modules/, where the installed program
+#      finds it), the desktop entry, the AppStream metadata, the manual page, the
+#      copyright file with the licence and the icons at their sizes and scalable
+#      where desktops look for them; the validators accept them with no warning (AppStream's at
 #      its strictest, offline), the screenshots the metadata names are the
 #      program's own snapshots at 4:3, and the installed program writes the
 #      show's 13 snapshots.
@@ -36,6 +37,15 @@ writes_snapshots() {
   local pictures
   pictures=$(ls "$2"/*.png | wc -l)
   [ "$pictures" = 13 ] || fail "$1 wrote $pictures snapshots, not 13"
+}
+
+# Runs `PROGRAM` where no window can open: it loads its window module, and SDL
+# then finds no desktop (were the module missing, it would say so instead).
+finds_window_module() {
+  local err
+  err=$(env -u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=mathgallery-nowhere \
+    "$1" --count-ns 0 --to 1 2>&1 >/dev/null </dev/null) || fail "$1 did not run: $err"
+  grep -q "cannot reach the Wayland display" <<<"$err" || fail "$1 did not load its window module: $err"
 }
 
 # --- 1. cmake --install ---------------------------------------------------------
@@ -87,6 +97,7 @@ while read -r _ _ width height url; do
   differing=$(compare -metric AE "$shot" "$work/screenshots/$name" null: 2>&1) || true
   [ "$differing" = 0 ] || fail "docs/screenshots/$name is not what the program draws ($differing pixels differ)"
 done <<<"${shots//>/ }"
+finds_window_module "$prefix/bin/mathgallery"
 echo "ok: installed into a prefix, desktop entry, metadata, screenshots and manual page valid"
 
 # --- 2. The Debian package ------------------------------------------------------
@@ -103,7 +114,7 @@ for library in libsdl2-2.0-0 libpng16-16 libgif7; do
 done
 ! grep -q -- "-dev\b" <<<"$depends" || fail "the package depends on a development package"
 listing=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/mathgallery "./usr/share/applications/$id.desktop" \
+for path in ./usr/bin/mathgallery ./usr/lib/mathgallery/modules/mathgallery-window.so "./usr/share/applications/$id.desktop" \
   ./usr/share/man/man1/mathgallery.1.gz "./usr/share/icons/hicolor/48x48/apps/$id.png"; do
   grep -qF " $path" <<<"$listing" || fail "the package lacks $path"
 done
@@ -114,6 +125,7 @@ lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports 
 ! grep -q "hardening-" <<<"$tags" || fail "the program is not hardened as Debian's programs are"
 dpkg-deb -x "$deb" "$work/unpacked"
 writes_snapshots "$work/unpacked/usr/bin/mathgallery" "$work/shots-packaged"
+finds_window_module "$work/unpacked/usr/bin/mathgallery"
 echo "ok: $(basename "$deb") depends on the runtime libraries only; lintian finds no warning"
 
 # --- 3. Hardening never changes the arithmetic -----------------------------------

@@ -5,13 +5,21 @@
 // machine.
 //
 //   node measure.mjs PAGE_URL SITE_FOLDER NATIVE_PROGRAM
+//   node measure.mjs --count-ns-0 PAIRS PAGE_URL SITE_FOLDER NATIVE_PROGRAM
+//
+// The second form times the show without waiting (count-ns=0) in the page against
+// the native headless show, in PAIRS pairs of runs, in turn one first and the other
+// (bench/speed.sh): the page from its address being opened to its outcome, the
+// native program from its start to its end, both in wall time.
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 import { chromium } from "playwright-core";
 
-const [pageUrl, site, program] = process.argv.slice(2);
+const noWaiting = process.argv[2] === "--count-ns-0";
+const pairs = noWaiting ? Number(process.argv[3]) : 0;
+const [pageUrl, site, program] = process.argv.slice(noWaiting ? 4 : 2);
 const clockTicks = 100; // USER_HZ of /proc/PID/stat
 
 function cpuTicks(pid) {
@@ -49,6 +57,68 @@ function treeTicks(root) {
   return total;
 }
 
+async function launchBrowser() {
+  const server = await chromium.launchServer({
+    executablePath: execFileSync("sh", ["-c", "command -v chromium"]).toString().trim(),
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync"],
+  });
+  return { server, browser: await chromium.connect(server.wsEndpoint()) };
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// The page's show without waiting, in ms from its address being opened to its
+// outcome, as the page's own clock has it.
+async function pageShowMs(page) {
+  await page.goto(new URL("?clock=12:34:56.78&count-ns=0", pageUrl).href);
+  await page.waitForFunction(() => window.mathgalleryEnded !== undefined, null, { timeout: 600000 });
+  return page.evaluate(() => window.mathgalleryEnded);
+}
+
+function nativeShowMs() {
+  const start = process.hrtime.bigint();
+  const run = spawnSync(program, ["--headless", "--count-ns", "0", "--clock", "12:34:56.78"],
+    { stdio: "ignore" });
+  if (run.status !== 0) throw new Error(`${program} ended with status ${run.status}`);
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
+if (noWaiting) {
+  const { server, browser } = await launchBrowser();
+  const page = await browser.newPage({ viewport: { width: 1000, height: 800 } });
+  // The moment the outcome is set, on the page's clock (0 when its address is opened).
+  await page.addInitScript(() => {
+    new MutationObserver(() => {
+      if (document.body && document.body.dataset.outcome && window.mathgalleryEnded === undefined)
+        window.mathgalleryEnded = performance.now();
+    }).observe(document, { attributes: true, subtree: true, attributeFilter: ["data-outcome"] });
+  });
+  await pageShowMs(page); // the first load fills the browser's caches
+  const pageMs = [], nativeMs = [], ratios = [];
+  for (let pair = 0; pair < pairs; pair++) {
+    let p, n;
+    if (pair % 2 === 0) {
+      p = await pageShowMs(page);
+      n = nativeShowMs();
+    } else {
+      n = nativeShowMs();
+      p = await pageShowMs(page);
+    }
+    pageMs.push(p);
+    nativeMs.push(n);
+    ratios.push(p / n);
+  }
+  console.log(`5. the page at count-ns=0 against the native show (wall time)`);
+  console.log(`  median of ${pairs} pairs: ${median(pageMs).toFixed(2)} ms against ` +
+    `${median(nativeMs).toFixed(2)} ms; ratio ${median(ratios).toFixed(3)} x ` +
+    `(pairs ${Math.min(...ratios).toFixed(3)} to ${Math.max(...ratios).toFixed(3)})`);
+  console.log("  goal: <= 2 x");
+  await browser.close();
+  await server.close();
+  process.exit(0);
+}
+
 console.log("Page files:");
 let raw = 0;
 let compressed = 0;
@@ -66,12 +136,7 @@ spawnSync(program, ["--headless", "--clock", "12:34:56.78"], { stdio: "ignore" }
 const nativeSeconds = Number(process.hrtime.bigint() - nativeStart) / 1e9;
 console.log(`Native show (headless, default pace): ${nativeSeconds.toFixed(2)} s`);
 
-const server = await chromium.launchServer({
-  executablePath: execFileSync("sh", ["-c", "command -v chromium"]).toString().trim(),
-  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync"],
-});
-const browser = await chromium.connect(server.wsEndpoint());
+const { server, browser } = await launchBrowser();
 const root = server.process().pid;
 const page = await browser.newPage({ viewport: { width: 1000, height: 800 } });
 // What the browser costs with a page that does nothing, for comparison.
