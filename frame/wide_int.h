@@ -75,7 +75,9 @@ constexpr QuotientRemainder divide(U128 n, std::uint64_t d) {
 
 }  // namespace halves
 
-#if defined(__SIZEOF_INT128__) && !defined(MATHGALLERY_NO_INT128)
+// WebAssembly has 128-bit integers only as calls into the compiler's runtime (it has no
+// 64 x 64 -> 128-bit product and no wide division), slower there than the halves inline.
+#if defined(__SIZEOF_INT128__) && !defined(MATHGALLERY_NO_INT128) && !defined(__wasm__)
 
 inline constexpr bool kNativeInt128 = true;
 
