@@ -9,22 +9,30 @@
 #include <iostream>
 #include <regex>
 
+#include "demos/catalogue.h"
 #include "outputs/output_file.h"
 
 namespace mg {
 
 namespace {
 
-constexpr const char* kFooter =
-    "Keys, in the window and in the terminal:\n"
+constexpr const char* kKeys =
+    "Keys, in the window, the terminal and the page:\n"
     "  Escape, Q       end the program (also closing the window)\n"
     "  Space           end the current pause\n"
-    "  N               skip to the next demonstration\n"
+    "  N, Right        skip to the next demonstration\n"
+    "  B, Left         back to the demonstration before (the first starts again)\n"
+    "  R               start the current demonstration again\n"
+    "  Home            start the show again (from --from)\n"
     "  P, Pause        freeze the show where it is; again to go on\n"
-    "  + / -           double / halve the length of a pause count\n"
+    "  + / -           faster / slower: speed 2x halves a pause count, 1/2x doubles it\n"
     "  F11, Alt+Enter  toggle full screen (window)\n"
-    "  F12             save a PNG of the screen in the current folder (window)\n"
-    "\n"
+    "  F12             save a 640x480 PNG of the screen in the current folder (window)\n"
+    "Going back plays the show again from its start with the same clock, unseen up to\n"
+    "the demonstration asked for, so every number is as before; never before --from.\n"
+    "\n";
+
+constexpr const char* kEndings =
     "With --loop, the trace and the snapshots go on over every round (snapshot\n"
     "numbers count on); the recording holds the first round.\n"
     "\n"
@@ -53,11 +61,40 @@ CLI::Validator expecting(const std::string& accepted,
       "");
 }
 
-bool isDemoNumber(const std::string& text) {
-  return text.size() == 1 && text[0] >= '1' && text[0] < '1' + kDemoCount;
+// The demonstrations, one a line: "5  fit  Five-point polynomial fit".
+std::string demoList() {
+  std::string list;
+  for (const DemoInfo& demo : demoCatalogue()) {
+    list += std::to_string(demo.number) + "  " + std::string(demo.name) + "  " +
+            std::string(demo.title) + "\n";
+  }
+  return list;
 }
 
-const std::string kDemoNumber = "a demonstration number from 1 to " + std::to_string(kDemoCount);
+std::string footer() {
+  std::string list;
+  for (const DemoInfo& demo : demoCatalogue()) {
+    std::string name(demo.name);
+    name.resize(std::max<std::size_t>(name.size() + 1, 9), ' ');
+    list += "  " + std::to_string(demo.number) + "  " + name + std::string(demo.title) + "\n";
+  }
+  return "The demonstrations (a number or a name for --from, --to, --record-from,\n"
+         "--record-to; --list prints them):\n" +
+         list + "\n" + kKeys + kEndings;
+}
+
+// A demonstration given by its number or its short name, turned into its number.
+CLI::Validator demoChoice() {
+  return CLI::Validator(
+      [](std::string& text) {
+        if (const std::optional<int> number = demoNumberFor(text)) {
+          text = std::to_string(*number);
+          return std::string();
+        }
+        return "expected a demonstration, " + acceptedDemoNames() + ", got '" + text + "'";
+      },
+      "");
+}
 
 // An option for a part this build was configured without is refused, with the line
 // that says so.
@@ -163,7 +200,9 @@ ParseResult parseOptions(int argc, char** argv) {
       "window can be opened."};
   app.name("mathgallery");
   app.set_version_flag("--version", std::string("mathgallery ") + MATHGALLERY_VERSION);
-  app.footer(kFooter);
+  app.footer(footer());
+  bool list = false;
+  app.add_flag("--list", list, "Print the demonstrations, one a line: number, name, title");
 
   Options options;
   ShowPlan& plan = options.plan;
@@ -187,13 +226,13 @@ ParseResult parseOptions(int argc, char** argv) {
 
   // Which demonstrations, how often.
   app.add_option("--from", plan.from, "First demonstration shown; those before run unseen")
-      ->type_name("N")
+      ->type_name("N|NAME")
       ->capture_default_str()
-      ->check(expecting(kDemoNumber, isDemoNumber));
+      ->transform(demoChoice());
   app.add_option("--to", plan.to, "Last demonstration shown; the final pause follows it")
-      ->type_name("M")
+      ->type_name("M|NAME")
       ->capture_default_str()
-      ->check(expecting(kDemoNumber, isDemoNumber));
+      ->transform(demoChoice());
   app.add_flag("--loop", plan.loop, "Start the show again after its final pause, until stopped");
 
   // The display.
@@ -233,14 +272,18 @@ ParseResult parseOptions(int argc, char** argv) {
       ->check(named("a file name for the GIF"));
   app.add_option("--record-from", options.recordFrom,
                  "First demonstration recorded (default: --from)")
-      ->type_name("N")
-      ->check(expecting(kDemoNumber, isDemoNumber));
+      ->type_name("N|NAME")
+      ->transform(demoChoice());
   app.add_option("--record-to", options.recordTo, "Last demonstration recorded (default: --to)")
-      ->type_name("M")
-      ->check(expecting(kDemoNumber, isDemoNumber));
+      ->type_name("M|NAME")
+      ->transform(demoChoice());
 
   try {
     app.parse(argc, argv);
+    if (list) {
+      std::cout << demoList();
+      return {std::nullopt, 0};
+    }
     refuseMissingParts(app);
     options.countLength = std::chrono::nanoseconds(countNs);
     if (!app.count("--record-from")) options.recordFrom = plan.from;

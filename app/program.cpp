@@ -53,7 +53,8 @@ struct Outputs {
   std::unique_ptr<TraceWriter> trace;
   std::unique_ptr<SnapshotWriter> snapshots;
   std::unique_ptr<GifRecorder> recorder;
-  std::unique_ptr<ShownPart> shownPart;  // what the trace and snapshots are given
+  std::unique_ptr<ShownPart> shownPart;     // what the trace and snapshots are given
+  std::unique_ptr<ShownPart> recordedPart;  // what the recorder is given
 
   // The first output that failed during the show, and why; empty when none did.
   std::string failure() const {
@@ -150,14 +151,18 @@ bool openOutputs(const Options& options, const Screen& screen, Outputs& outputs)
 }
 
 // Listens to the show: the trace and snapshots through the shown part, the
-// recorder to all of it (it keeps show time over the unseen part too, and records
-// only its own range).
+// recorder to all of it but the replays after a jump back (it keeps show time over
+// the unseen part before --from too, and records only its own range).
 void listen(const Options& options, Observers& observers, Outputs& outputs) {
   outputs.shownPart = std::make_unique<ShownPart>(options.plan.from);
   if (outputs.trace) outputs.shownPart->add(outputs.trace.get());
   if (outputs.snapshots) outputs.shownPart->add(outputs.snapshots.get());
   observers.add(outputs.shownPart.get());
-  if (outputs.recorder) observers.add(outputs.recorder.get());
+  if (outputs.recorder) {
+    outputs.recordedPart = std::make_unique<ShownPart>(0);
+    outputs.recordedPart->add(outputs.recorder.get());
+    observers.add(outputs.recordedPart.get());
+  }
 }
 
 // In a loop the recording holds the first round: it is completed, and its file

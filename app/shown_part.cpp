@@ -1,5 +1,7 @@
 #include "app/shown_part.h"
 
+#include "frame/screen.h"
+
 namespace mg {
 
 void ShownPart::screenCleared() {
@@ -45,6 +47,13 @@ void ShownPart::demoStarting(int number, std::string_view name) {
   pass([&](ShowObserver& o) { o.demoStarting(number, name); });
 }
 
+void ShownPart::replayStarting(const Screen& screen, int firstShown) {
+  // The picture given up is wiped, as a clear would: only when something was drawn.
+  if (screen.dirty()) aboutToWipe(screen);
+  firstShown_ = firstShown;
+  shown_ = pictureShown_ = false;
+}
+
 void ShownPart::paused(long count) {
   pass([&](ShowObserver& o) { o.paused(count); });
 }
@@ -52,10 +61,14 @@ void ShownPart::paused(long count) {
 void ShownPart::finalPauseStarting(const Screen& screen) {
   shown_ = true;  // the final pause follows the last demonstration shown
   pass([&](ShowObserver& o) { o.finalPauseStarting(screen); });
+  // Its picture is finished with this; a jump back from the final pause wipes it
+  // without finishing it again.
+  pictureShown_ = false;
 }
 
 void ShownPart::ended() {
   pass([](ShowObserver& o) { o.ended(); });
+  firstShown_ = initialFirstShown_;
 }
 
 void ShownPart::faulted(std::string_view message) {

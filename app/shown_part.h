@@ -1,6 +1,7 @@
-// What the outputs see of a show that starts at a later demonstration (--from):
-// the demonstrations before it run unseen, and the trace and the snapshots leave
-// them out, so that they hold exactly what a person watching is shown.
+// What the outputs see of a show that starts at a later demonstration (--from), or
+// plays again after a jump back: the demonstrations before the first shown run
+// unseen, and the outputs leave them out, so that they hold exactly what a person
+// watching is shown, in the order shown.
 #pragma once
 
 #include <string_view>
@@ -12,10 +13,17 @@ namespace mg {
 // Passes the show's events on to its listeners from the first demonstration shown
 // on: every screen operation and pause of an unseen demonstration is held back, and
 // so is the picture it leaves behind when the first shown one wipes it. A fault is
-// always passed on.
+// always passed on. A first shown of 0 passes everything up to the first jump back,
+// also what comes before the first demonstration. After a jump back the picture
+// given up counts as wiped, and the replay is held back up to its target; each new
+// round starts from the first shown given here.
 class ShownPart : public ShowObserver {
  public:
-  explicit ShownPart(int firstShown) : firstShown_(firstShown) {}
+  explicit ShownPart(int firstShown)
+      : initialFirstShown_(firstShown),
+        firstShown_(firstShown),
+        shown_(firstShown == 0),
+        pictureShown_(shown_) {}
 
   void add(ShowObserver* listener) { listeners_.add(listener); }
 
@@ -28,6 +36,7 @@ class ShownPart : public ShowObserver {
   void printed(int row, int column, Separator separator, std::string_view text) override;
   void aboutToWipe(const Screen& screen) override;
   void demoStarting(int number, std::string_view name) override;
+  void replayStarting(const Screen& screen, int firstShown) override;
   void paused(long count) override;
   void finalPauseStarting(const Screen& screen) override;
   void ended() override;
@@ -39,10 +48,11 @@ class ShownPart : public ShowObserver {
     if (shown_) listeners_.notify(event);
   }
 
+  int initialFirstShown_;
   int firstShown_;
   Observers listeners_;
-  bool shown_ = false;         // the demonstration under way is shown
-  bool pictureShown_ = false;  // the picture on the screen was drawn by a shown one
+  bool shown_;         // the demonstration under way is shown
+  bool pictureShown_;  // the picture on the screen was drawn by a shown one
 };
 
 }  // namespace mg

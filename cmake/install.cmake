@@ -9,8 +9,8 @@
 # them from its second snapshot, the dotted sphere.
 include(GNUInstallDirs)
 
-set(MATHGALLERY_APP_ID "org.mathgallery.mathgallery" CACHE STRING
-    "The application's reverse-DNS name: desktop entry, icons and AppStream id")
+# MATHGALLERY_APP_ID, the application's reverse-DNS name, is set beside the
+# displays (the window takes it as its class).
 set(MATHGALLERY_MAINTAINER "mathgallery maintainers <maintainers@mathgallery.org>" CACHE STRING
     "Name and address of the package's maintainer")
 

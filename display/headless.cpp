@@ -32,7 +32,7 @@ UserRequest HeadlessDisplay::waitUntil(ShowClock::time_point deadline) {
 
 void HeadlessDisplay::showStatus(const ShowStatus& status) {
   if (bringsNewCountLength(shown_, status))
-    std::cerr << "mathgallery: " << countLengthLine(*status.newCountLength) << "\n";
+    std::cerr << "mathgallery: " << speedText(*status.newCountLength) << "\n";
   shown_ = status;
 }
 

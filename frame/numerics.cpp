@@ -50,7 +50,10 @@ void Numerics::Randomize(Double d) {
   seed_ = (mixed << 8) | (seed_ & 0xFFu);
 }
 
-Single Numerics::Timer() const { return secondsSinceMidnight(clock_()); }
+Single Numerics::Timer() {
+  if (nextReading_ == readings_.size()) readings_.push_back(secondsSinceMidnight(clock_()));
+  return readings_[nextReading_++];
+}
 
 Single secondsSinceMidnight(const TimeOfDay& t) {
   const long hundredths = ((t.hours * 60L + t.minutes) * 60L + t.seconds) * 100L + t.hundredths;

@@ -1,9 +1,11 @@
 // The numeric services: functions, the random generator, the clock and number text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "frame/arith.h"
 
@@ -55,8 +57,19 @@ class Numerics {
   Single Rnd(Single a);
   // Replaces bits 8 to 23 of the seed from d's bit pattern; bits 0 to 7 stay.
   void Randomize(Double d);
-  // Seconds since midnight as a Single.
-  Single Timer() const;
+  // Seconds since midnight as a Single. Every reading is kept, so that a replay of
+  // the show reads the same times again (rewindClock).
+  Single Timer();
+
+  // The next readings of Timer are the ones already made, in their order; a reading
+  // beyond them reads the clock again. For a show played again after a jump back.
+  void rewindClock() { nextReading_ = 0; }
+  // The readings made so far are forgotten: Timer reads the clock again. For a new
+  // round of a looping show.
+  void forgetClock() {
+    readings_.clear();
+    nextReading_ = 0;
+  }
 
   std::uint32_t seed() const { return seed_; }
   void setSeed(std::uint32_t seed) { seed_ = seed & 0xFFFFFF; }
@@ -67,6 +80,8 @@ class Numerics {
 
   std::uint32_t seed_ = kInitialSeed;
   TimeOfDaySource clock_;
+  std::vector<Single> readings_;
+  std::size_t nextReading_ = 0;
 };
 
 // The Single nearest to (((h * 60 + m) * 60 + s) * 100 + c) / 100.

@@ -45,6 +45,10 @@ class ShowObserver {
 
   // Frame events.
   virtual void demoStarting(int /*number*/, std::string_view /*name*/) {}
+  // The user jumped back: the picture on `screen` is given up, and the show plays
+  // again from its first demonstration with the same numbers, those before
+  // `firstShown` unseen (as with --from).
+  virtual void replayStarting(const Screen& /*screen*/, int /*firstShown*/) {}
   virtual void paused(long /*count*/) {}
   virtual void finalPauseStarting(const Screen& /*screen*/) {}
   virtual void ended() {}

@@ -52,12 +52,13 @@ bool Pacer::apply(UserRequest request) {
     case UserRequest::Quit:
       throw QuitRequested{};
     case UserRequest::EndPause:
-    case UserRequest::SkipDemo:
       goOn();
-      if (request == UserRequest::SkipDemo) skipping_ = true;
       // The user cut the pause short: later pauses count from now, not from the
       // deadline that was given up.
       deadline_ = clock_();
+      return true;
+    case UserRequest::SkipDemo:
+      skipRest();
       return true;
     case UserRequest::ToggleFreeze:
       if (status_.frozen)
@@ -65,12 +66,34 @@ bool Pacer::apply(UserRequest request) {
       else
         freeze();
       return false;
-    case UserRequest::LongerCounts:
-    case UserRequest::ShorterCounts:
+    case UserRequest::Slower:
+    case UserRequest::Faster:
       changePace(request);
       return false;
+    default:
+      break;
   }
-  return false;
+  const std::optional<int> target = jumpTarget(request, place_.number, place_.first, place_.last);
+  return target && jump(*target);
+}
+
+bool Pacer::jump(int target) {
+  goOn();
+  if (target <= place_.number) {
+    // The demonstration played again is timed from now, not from the deadline of
+    // the pause given up.
+    deadline_ = clock_();
+    throw JumpBackRequested{target};
+  }
+  skipUntil_ = target;
+  skipRest();
+  return true;
+}
+
+void Pacer::skipRest() {
+  goOn();
+  skipping_ = true;
+  deadline_ = clock_();
 }
 
 void Pacer::freeze() {
@@ -119,7 +142,13 @@ void Pacer::checkStop() const {
 void Pacer::startDemo(bool shown) {
   // After a skip the deadline lies in the past: time the new demonstration from now.
   if (skipping_) deadlineStarted_ = false;
-  skipping_ = !shown;
+  if (place_.number >= skipUntil_) skipUntil_ = 0;
+  skipping_ = !shown || skipUntil_ != 0;
+  if (!skipping_ && status_.demo != place_.number) {
+    ShowStatus status = status_;
+    status.demo = place_.number;
+    publish(status);
+  }
 }
 
 }  // namespace mg

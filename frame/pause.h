@@ -14,11 +14,22 @@
 
 namespace mg {
 
-// The length of one pause count when the command line does not choose one.
-inline constexpr std::chrono::nanoseconds kDefaultCountLength{1000};
-
 // Thrown out of a pause when the user asks to end the program.
 struct QuitRequested {};
+
+// Thrown out of a pause when the user asks for the demonstration under way or an
+// earlier one: the show plays again from its start, unseen up to `target`.
+struct JumpBackRequested {
+  int target;
+};
+
+// The demonstration under way and the part of the show that plays, which the jumps
+// (previous, restart, Home, a chosen one) are measured from and kept within.
+struct DemoPlace {
+  int number = 0;  // 0 until the sequence says: no demonstration to name
+  int first = 1;
+  int last = 1;
+};
 
 // Where the pacer reads the time: the steady clock, or a made-up one in tests.
 using ClockSource = std::function<ShowClock::time_point()>;
@@ -33,11 +44,17 @@ class Pacer {
   // display, applying what the user asks for meanwhile: Space ends it, N skips the
   // rest of the demonstration, P freezes it until P again (the deadline moves on by
   // the time frozen), + and - change the count length from the next pause on, Q
-  // throws QuitRequested. A pending stop signal throws StopSignalReceived.
+  // throws QuitRequested. A jump forward skips as N does, up to its target; a jump
+  // to this demonstration or an earlier one throws JumpBackRequested. A pending stop
+  // signal throws StopSignalReceived.
   Single Pause(long count);
 
+  // Where the show is, before startDemo: the jumps are measured from it.
+  void setPlace(const DemoPlace& place) { place_ = place; }
+
   // A new demonstration begins and is timed from now when the one before was
-  // skipped. One that is not `shown` runs without waiting, as after N.
+  // skipped. One that is not `shown` runs without waiting, as after N, and so does
+  // one before the target of a jump forward. A shown one becomes the status's demo.
   void startDemo(bool shown = true);
 
   bool skipping() const { return skipping_; }
@@ -48,6 +65,9 @@ class Pacer {
   void waitOut();
   // Applies one request; true when the pause under way ends with it.
   bool apply(UserRequest request);
+  // Applies a jump to `target`; true when the pause under way ends with it.
+  bool jump(int target);
+  void skipRest();
   void freeze();
   void goOn();
   void changePace(UserRequest request);
@@ -62,6 +82,8 @@ class Pacer {
   ShowClock::time_point deadline_;
   bool deadlineStarted_ = false;
   bool skipping_ = false;
+  DemoPlace place_;
+  int skipUntil_ = 0;  // a jump forward skips the demonstrations before this one
   ShowStatus status_;
   ShowClock::time_point frozenAt_;
   std::optional<ShowClock::time_point> noticeUntil_;  // when the new count length stops showing

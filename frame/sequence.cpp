@@ -11,23 +11,25 @@ namespace {
 
 constexpr long kFinalPause = 10000000;
 
-// A new round of a looping show starts where the program started.
+// The show starts again where the program started: a new round of a looping show,
+// or a replay after a jump back.
 void startAgain(Show& show) {
   show.screen.reset();
   show.numerics.setSeed(Numerics::kInitialSeed);
   show.carry = Carryover{};
 }
 
-// One round: the demonstrations up to `plan.to`, those before `plan.from` unseen,
-// then the final pause.
-void runRound(Show& show, std::span<const DemoEntry> demos, const ShowPlan& plan,
+// One pass through the demonstrations up to `plan.to`, those before `firstShown`
+// unseen, then the final pause.
+void playOnce(Show& show, std::span<const DemoEntry> demos, const ShowPlan& plan, int firstShown,
               const char*& place) {
   const Observers& observers = show.observers;
   const int last = std::min(plan.to, static_cast<int>(demos.size()));
   for (int number = 1; number <= last; ++number) {
     const DemoEntry& demo = demos[number - 1];
     place = demo.name;
-    show.pacer.startDemo(number >= plan.from);
+    show.pacer.setPlace({number, plan.from, last});
+    show.pacer.startDemo(number >= firstShown);
     observers.notify([&](ShowObserver& o) { o.demoStarting(number, demo.name); });
     demo.run(show);
   }
@@ -36,6 +38,24 @@ void runRound(Show& show, std::span<const DemoEntry> demos, const ShowPlan& plan
   observers.notify([&](ShowObserver& o) { o.finalPauseStarting(show.screen); });
   show.Pause(kFinalPause);
   observers.notify([](ShowObserver& o) { o.ended(); });
+}
+
+// One round, played again from its start after each jump back: the clock reads as
+// it did, so every number comes out as in the round played through.
+void runRound(Show& show, std::span<const DemoEntry> demos, const ShowPlan& plan,
+              const char*& place) {
+  int firstShown = plan.from;
+  for (;;) {
+    try {
+      playOnce(show, demos, plan, firstShown, place);
+      return;
+    } catch (const JumpBackRequested& jump) {
+      firstShown = jump.target;
+      show.observers.notify([&](ShowObserver& o) { o.replayStarting(show.screen, firstShown); });
+      startAgain(show);
+      show.numerics.rewindClock();
+    }
+  }
 }
 
 // The message and its place at the start of a new line, then the key prompt when
@@ -59,6 +79,7 @@ ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
     runRound(show, demos, plan, place);
     while (plan.loop) {
       startAgain(show);
+      show.numerics.forgetClock();
       runRound(show, demos, plan, place);
     }
     return {ShowOutcome::Ended, 0, {}};

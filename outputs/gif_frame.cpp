@@ -18,9 +18,16 @@ std::vector<int> screenColumns(const Picture& p, int left, int right) {
   return columns;
 }
 
-// The screen row of `p` under logical row `ly`.
-const std::uint8_t* screenRow(const Picture& p, int ly) {
-  return &p.pixels[static_cast<std::size_t>(ly / p.scaleY) * p.width];
+// The screen row of `p` under each logical row from `top` to `bottom`, as pointers
+// into its pixels, worked out once per frame like the columns.
+std::vector<const std::uint8_t*> screenRows(const Picture& p, int top, int bottom) {
+  std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(bottom - top));
+  int row = 0;
+  for (int ly = top; ly < bottom; ++ly) {
+    while (p.logicalTop(row + 1) <= ly) ++row;
+    rows[ly - top] = &p.pixels[static_cast<std::size_t>(row) * p.width];
+  }
+  return rows;
 }
 
 int indexOf(const std::vector<PackedRgb>& map, PackedRgb colour) {
@@ -86,10 +93,13 @@ Survey survey(const Picture* before, const Picture& after, Rect rect) {
   const std::vector<int> afterColumns = screenColumns(after, rect.left, rect.right);
   const std::vector<int> beforeColumns =
       before ? screenColumns(*before, rect.left, rect.right) : std::vector<int>{};
+  const std::vector<const std::uint8_t*> afterRows = screenRows(after, rect.top, rect.bottom);
+  const std::vector<const std::uint8_t*> beforeRows =
+      before ? screenRows(*before, rect.top, rect.bottom) : std::vector<const std::uint8_t*>{};
   std::size_t i = 0;
   for (int ly = rect.top; ly < rect.bottom; ++ly) {
-    const std::uint8_t* afterRow = screenRow(after, ly);
-    const std::uint8_t* beforeRow = before ? screenRow(*before, ly) : nullptr;
+    const std::uint8_t* afterRow = afterRows[ly - rect.top];
+    const std::uint8_t* beforeRow = before ? beforeRows[ly - rect.top] : nullptr;
     for (int x = 0; x < rect.width(); ++x, ++i) {
       const std::uint8_t index = afterRow[afterColumns[x]];
       const PackedRgb colour = after.colours[index];
@@ -117,7 +127,7 @@ Picture Picture::of(const Screen& screen) {
   p.width = screen.width();
   p.height = screen.height();
   p.scaleX = kLogicalWidth / p.width;
-  p.scaleY = kLogicalHeight / p.height;
+  p.rows = kFourByThreeRows;
   std::ranges::transform(screen.palette(), p.colours.begin(), pack);
   p.pixels = screen.pixels();
   return p;
@@ -150,16 +160,18 @@ Rect changedRect(const Picture& before, const Picture& after) {
       while (a[first] == b[first]) ++first;
       int last = w - 1;
       while (a[last] == b[last]) --last;
-      include(first * after.scaleX, y * after.scaleY, (last + 1) * after.scaleX,
-              (y + 1) * after.scaleY);
+      include(first * after.scaleX, after.logicalTop(y), (last + 1) * after.scaleX,
+              after.logicalTop(y + 1));
     }
   } else {
     // A change of mode or palette: compare the colours on the logical screen.
     const std::vector<int> beforeColumns = screenColumns(before, 0, width);
     const std::vector<int> afterColumns = screenColumns(after, 0, width);
+    const std::vector<const std::uint8_t*> beforeRows = screenRows(before, 0, height);
+    const std::vector<const std::uint8_t*> afterRows = screenRows(after, 0, height);
     for (int ly = 0; ly < height; ++ly) {
-      const std::uint8_t* beforeRow = screenRow(before, ly);
-      const std::uint8_t* afterRow = screenRow(after, ly);
+      const std::uint8_t* beforeRow = beforeRows[ly];
+      const std::uint8_t* afterRow = afterRows[ly];
       for (int lx = 0; lx < width; ++lx) {
         if (before.colours[beforeRow[beforeColumns[lx]]] !=
             after.colours[afterRow[afterColumns[lx]]]) {

@@ -2,8 +2,9 @@
 // rectangle and the colour table of one GIF frame. Pure: no file and no encoder, so
 // it can be tried on pictures of a few pixels.
 //
-// A picture is laid on a logical screen of `width * scaleX` x `height * scaleY`
-// pixels (the recording's 640 x 400). Colours are compared, never palette indices,
+// A picture is laid on a logical screen of `width * scaleX` pixels across, each
+// screen row repeated as its row pattern says (the recording's 640 x 480, as the
+// displays show the screen at 4:3). Colours are compared, never palette indices,
 // except between two pictures of the same mode and palette.
 #pragma once
 
@@ -12,14 +13,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "outputs/four_by_three.h"
+
 namespace mg {
 
 class Screen;
 
 namespace gif {
 
-constexpr int kLogicalWidth = 640;
-constexpr int kLogicalHeight = 400;
+constexpr int kLogicalWidth = kSeenWidth;
+constexpr int kLogicalHeight = kSeenHeight;
 // The index of a frame without a transparent colour (the encoder's value).
 constexpr int kNoTransparentColour = -1;
 
@@ -45,15 +48,18 @@ struct Picture {
   int width = 0;   // screen pixels
   int height = 0;  // screen pixels
   int scaleX = 1;  // logical pixels per screen pixel
-  int scaleY = 1;
+  RowPattern rows{1, 1, 1, 1, 1};
   std::array<PackedRgb, 256> colours{};  // of the palette indices of the mode
   std::vector<std::uint8_t> pixels;      // palette indices, row by row
 
-  // The screen laid on the recording's logical screen of 640 x 400.
+  // The screen laid on the recording's logical screen of 640 x 480.
   static Picture of(const Screen& screen);
 
   int logicalWidth() const { return width * scaleX; }
-  int logicalHeight() const { return height * scaleY; }
+  int logicalHeight() const { return logicalTop(height); }
+  // The first logical row of screen row `row` (of the row below the last for
+  // `height`).
+  int logicalTop(int row) const { return rowTop(rows, row); }
   bool sameLayout(const Picture& o) const {
     return width == o.width && height == o.height && colours == o.colours;
   }

@@ -2,8 +2,9 @@
 //
 // The recorder listens to the show. Time is counted in pause counts, never read from
 // a clock, so a headless show at full speed makes the same file as one watched in a
-// window. Every frame covers the logical screen of 640 x 400 (320-wide pictures as
-// 2 x 2 blocks, 640-wide ones as 1 x 2), stores only the rectangle that changed over
+// window. Every frame covers the logical screen of 640 x 480, the screen at 4:3 as
+// the displays show it (a 320-wide pixel 2 wide, a 640-wide one 1 wide; the rows
+// taking 2, 3, 2, 3, 2 rows in turn), stores only the rectangle that changed over
 // the frame before it, and lasts the show time until the next frame.
 #pragma once
 

@@ -22,7 +22,7 @@ class GifStream {
   GifStream& operator=(const GifStream&) = delete;
   ~GifStream() { close(); }
 
-  // Writes the header into `file`: the logical screen of 640 x 400, its colour map
+  // Writes the header into `file`: the logical screen of 640 x 480, its colour map
   // and the request to play in a loop.
   bool begin(OutputFile& file, const std::vector<PackedRgb>& globalMap);
   // Writes one frame, drawn over the ones before and shown for `delay` hundredths.

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "outputs/four_by_three.h"
+
 namespace mg {
 
 namespace {
@@ -47,22 +49,23 @@ void removeFolders(const std::vector<fs::path>& created) {
 
 }  // namespace
 
-std::string screenPng(const Screen& screen) {
+std::string screenPng(const Screen& screen, PictureSize size) {
+  const bool seen = size == PictureSize::FourByThree;
+  const std::vector<std::uint8_t> pixels = seen ? fourByThreePixels(screen) : screen.pixels();
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(screen.width());
-  image.height = static_cast<png_uint_32>(screen.height());
+  image.width = static_cast<png_uint_32>(seen ? kSeenWidth : screen.width());
+  image.height = static_cast<png_uint_32>(seen ? kSeenHeight : screen.height());
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(screen.palette().size());
   std::vector<png_byte> palette;
   for (const Rgb c : screen.palette()) palette.insert(palette.end(), {c.r, c.g, c.b});
   std::string png(PNG_IMAGE_PNG_SIZE_MAX(image), '\0');
-  png_alloc_size_t size = png.size();
-  if (!png_image_write_to_memory(&image, png.data(), &size, 0, screen.pixels().data(), 0,
-                                 palette.data())) {
+  png_alloc_size_t bytes = png.size();
+  if (!png_image_write_to_memory(&image, png.data(), &bytes, 0, pixels.data(), 0, palette.data())) {
     throw OutputError(std::string("cannot make a PNG: ") + image.message);
   }
-  png.resize(size);
+  png.resize(bytes);
   return png;
 }
 
@@ -79,7 +82,8 @@ std::string writeScreenPngAsNew(const Screen& screen, const std::string& folder,
   std::unique_ptr<OutputFile> file = OutputFile::openNew(folder, error);
   if (!file) throw OutputError(error);
   std::string path;
-  if (!file->write(screenPng(screen)) || (path = file->commitAsNew(nameFor)).empty())
+  if (!file->write(screenPng(screen, PictureSize::FourByThree)) ||
+      (path = file->commitAsNew(nameFor)).empty())
     throw OutputError(file->error());
   return path;
 }

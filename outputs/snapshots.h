@@ -12,16 +12,20 @@
 
 namespace mg {
 
+// The size of a picture: the screen's own, pixel for pixel (the snapshots, the exact
+// record), or 640 x 480 as the displays show it (outputs/four_by_three.h).
+enum class PictureSize { Screen, FourByThree };
+
 // The picture as a palette PNG file. Throws OutputError when it cannot be made.
-std::string screenPng(const Screen& screen);
+std::string screenPng(const Screen& screen, PictureSize size = PictureSize::Screen);
 
 // Writes the picture as a palette PNG to `path`, a name the program made up,
 // whole or not at all. Throws OutputError.
 void writeScreenPng(const Screen& screen, const std::string& path, WriteCall write = ::write);
 
-// Writes the picture as a palette PNG into `folder` under the first of
-// nameFor(1), nameFor(2), ... that nothing there has, never replacing anything, and
-// returns its path. Throws OutputError.
+// Writes the picture as a palette PNG of 640 x 480, as the displays show it, into
+// `folder` under the first of nameFor(1), nameFor(2), ... that nothing there has,
+// never replacing anything, and returns its path. Throws OutputError.
 std::string writeScreenPngAsNew(const Screen& screen, const std::string& folder,
                                 const std::function<std::string(int)>& nameFor);
 

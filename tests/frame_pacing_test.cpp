@@ -202,13 +202,13 @@ TEST_P(Pacing, RequestsThatCameTogetherAreHandedOnOneAtATimeWithoutWaiting) {
   window.clock = start;
   window.events.emplace(start + 200ms, [](FakeDisplay& w) {
     for (UserRequest r :
-         {UserRequest::LongerCounts, UserRequest::LongerCounts, UserRequest::ShorterCounts})
+         {UserRequest::Slower, UserRequest::Slower, UserRequest::Faster})
       w.requests.push(r);
   });
   std::vector<UserRequest> got;
   for (int i = 0; i < 4; ++i) got.push_back(pacing.waitUntil(start + 1s, window));
-  EXPECT_EQ(got, (std::vector<UserRequest>{UserRequest::LongerCounts, UserRequest::LongerCounts,
-                                           UserRequest::ShorterCounts, UserRequest::None}));
+  EXPECT_EQ(got, (std::vector<UserRequest>{UserRequest::Slower, UserRequest::Slower,
+                                           UserRequest::Faster, UserRequest::None}));
   EXPECT_EQ(window.eventWaits, (std::vector<nanoseconds>{1s, 800ms}));
   EXPECT_EQ(window.clock, start + 1s);
 }

@@ -19,14 +19,14 @@ constexpr PackedRgb kBlue = 0x0000ff;
 constexpr PackedRgb kWhite = 0xffffff;
 
 // A picture of `rows` (one character per pixel, the digit its palette index) over
-// `palette`, each pixel `scaleX` x `scaleY` logical pixels.
+// `palette`, each pixel `scaleX` x `scaleY` logical pixels (every row the same).
 Picture picture(const std::vector<std::string>& rows, const std::vector<PackedRgb>& palette,
                 int scaleX = 1, int scaleY = 1) {
   Picture p;
   p.height = static_cast<int>(rows.size());
   p.width = static_cast<int>(rows[0].size());
   p.scaleX = scaleX;
-  p.scaleY = scaleY;
+  p.rows.fill(scaleY);
   for (std::size_t i = 0; i < palette.size(); ++i) p.colours[i] = palette[i];
   for (const std::string& row : rows) {
     for (char c : row) p.pixels.push_back(static_cast<std::uint8_t>(c - '0'));
@@ -50,6 +50,25 @@ TEST(GifFrameTest, ChangedRectCountsInLogicalPixels) {
   const Picture before = picture({"00", "00"}, kFour, 2, 1);
   const Picture after = picture({"00", "01"}, kFour, 2, 1);
   EXPECT_EQ(changedRect(before, after), (Rect{2, 1, 4, 2}));
+}
+
+TEST(GifFrameTest, TheScreensRowsTakeTwoThreeTwoThreeTwoRows) {
+  // 200 rows on 480, worked by hand: rows 0, 1 show screen row 0; 2, 3, 4 row 1;
+  // 5, 6 row 2; 7, 8, 9 row 3; 10, 11 row 4; then again from row 12 with row 5.
+  std::vector<std::string> rows;
+  for (int row = 0; row < 200; ++row)
+    rows.push_back(std::string(1, static_cast<char>('0' + row % 4)));
+  Picture p = picture(rows, kFour, 2);
+  p.rows = kFourByThreeRows;
+  EXPECT_EQ(p.logicalHeight(), 480);
+  EXPECT_EQ(p.logicalTop(7), 17);
+  const FrameImage frame = makeFrame(nullptr, p, Rect{1, 0, 2, 480}, kFour);
+  const std::vector<std::uint8_t> first = {0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 0, 0, 1, 1, 2};
+  EXPECT_EQ(std::vector<std::uint8_t>(frame.pixels.begin(), frame.pixels.begin() + 15), first);
+  EXPECT_EQ(frame.pixels[479], 199 % 4);
+  Picture after = p;
+  after.pixels[3] = 0;  // screen row 3: logical rows 7 to 9
+  EXPECT_EQ(changedRect(p, after), (Rect{0, 7, 2, 10}));
 }
 
 TEST(GifFrameTest, ChangedRectAcrossModesComparesColours) {

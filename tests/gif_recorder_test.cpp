@@ -229,10 +229,12 @@ TEST_F(GifRecorderTest, DelaysFollowThePausesAndFramesHoldOnlyWhatChanged) {
     int left, top, width, height, delay;
   };
   const Expected expected[] = {
-      {0, 0, 640, 400, 30},    // the first frame covers the logical screen
-      {200, 200, 2, 2, 62},    // a 320-wide pixel is 2 x 2; the picture holds through 92
-      {20, 0, 282, 202, 2},    // the mode change clears both points; 640-wide is 1 x 2
-      {302, 100, 2, 2, 1001},  // two points, then the final pause to 1095.5
+      {0, 0, 640, 480, 30},  // the first frame covers the logical screen
+      // A 320-wide pixel is 2 wide; row 100 = 20 x 5 starts at 20 x 12 = 240 and, first
+      // of its five, takes 2 rows. The picture holds through 92.
+      {200, 240, 2, 2, 62},
+      {20, 0, 282, 242, 2},    // the mode change clears both points, rows 0 to 100
+      {302, 120, 2, 2, 1001},  // row 50: 10 x 12; two points, then the final pause to 1095.5
   };
   const test::DecodedGif gif = test::decodeGif(dir_ / "show.gif");
   ASSERT_EQ(gif.frames.size(), std::size(expected));

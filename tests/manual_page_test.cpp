@@ -73,7 +73,7 @@ TEST(ManualPage, HasEveryKeyAndExitStatusOfTheHelp) {
   const std::string help = helpText();
   const std::string manual = manualText();
   const std::string keys =
-      section(help, "Keys, in the window and in the terminal:\n", std::regex("\n\n"));
+      section(help, "Keys, in the window, the terminal and the page:\n", std::regex("\n\n"));
   const std::string manualKeys = section(manual, ".SH KEYS", std::regex(R"(\n\.SH )"));
   ASSERT_FALSE(keys.empty());
   int keyCount = 0;

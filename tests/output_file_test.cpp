@@ -23,6 +23,7 @@
 #include "frame/screen.h"
 #include "outputs/snapshots.h"
 #include "outputs/trace.h"
+#include "tests/support/comparisons.h"
 #include "tests/support/files.h"
 #include "tests/support/program_runner.h"
 
@@ -325,6 +326,25 @@ TEST_F(OutputFileTest, SavedPicturesTakeTheFirstFreeNameAndNeverReplaceALink) {
   EXPECT_EQ(readFile(dir_ / "mathgallery-003.png"), "an earlier picture");
   EXPECT_EQ(readFile(dir_ / "mathgallery-004.png").substr(1, 3), "PNG");
   EXPECT_EQ(dir_.names().size(), 5u) << "no temporary left";
+}
+
+TEST_F(OutputFileTest, SavedPicturesAreFourByThreeAsTheWindowShowsThem) {
+  Screen screen;
+  screen.SetMode(7);
+  screen.SetWorldWindow(0, 0, 319, 199);
+  screen.PlotPoint(10, 197);  // column 10, row 2
+  const auto name = [](int) { return std::string("saved.png"); };
+  const std::optional<test::RgbPicture> saved =
+      test::readPng(writeScreenPngAsNew(screen, dir_.path().string(), name));
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->width, 640);
+  ASSERT_EQ(saved->height, 480);
+  // Rows 0 and 1 take 2 and 3 rows: row 2 is rows 5 and 6; column 10 is 20 and 21.
+  const auto lit = [&](int x, int y) { return saved->rgb[3 * (y * 640 + x)] != 0; };
+  const std::pair<int, int> on[] = {{20, 5}, {21, 5}, {20, 6}, {21, 6}};
+  const std::pair<int, int> off[] = {{20, 4}, {20, 7}, {19, 5}, {22, 6}};
+  for (auto [x, y] : on) EXPECT_TRUE(lit(x, y)) << x << ", " << y;
+  for (auto [x, y] : off) EXPECT_FALSE(lit(x, y)) << x << ", " << y;
 }
 
 TEST_F(OutputFileTest, ATraceThatCannotBeWrittenSaysSoAndStops) {

@@ -155,14 +155,14 @@ TEST_F(PacerTest, WhileFrozenSpaceNAndQStillAnswer) {
   const Case cases[] = {
       {UserRequest::EndPause, 4s, false},
       {UserRequest::SkipDemo, 4s, true},
-      {UserRequest::LongerCounts, 15s, false},  // still frozen until P at 6 s: 5 s frozen
+      {UserRequest::Slower, 15s, false},  // still frozen until P at 6 s: 5 s frozen
   };
   for (const Case& c : cases) {
     ScriptedDisplay fresh;
     display = fresh;
     display.at(1s, UserRequest::ToggleFreeze);
     display.at(4s, c.request);
-    if (c.request == UserRequest::LongerCounts) display.at(6s, UserRequest::ToggleFreeze);
+    if (c.request == UserRequest::Slower) display.at(6s, UserRequest::ToggleFreeze);
     Pacer p = pacer(1ms);
     p.Pause(10000);
     EXPECT_EQ(elapsed(), c.expectedEnd) << int(c.request);
@@ -178,7 +178,7 @@ TEST_F(PacerTest, WhileFrozenSpaceNAndQStillAnswer) {
 }
 
 TEST_F(PacerTest, PaceKeysChangeTheNextPauseAndShowTheNewLengthForASecond) {
-  display.at(2s, UserRequest::LongerCounts);
+  display.at(2s, UserRequest::Slower);
   Pacer p = pacer(1ms);
   p.Pause(10000);  // 10 s: its deadline stays
   EXPECT_EQ(elapsed(), 10s);
@@ -191,8 +191,8 @@ TEST_F(PacerTest, PaceKeysChangeTheNextPauseAndShowTheNewLengthForASecond) {
   p.Pause(1000);
   EXPECT_EQ(display.deadlines.back(), kStart + 12s);
 
-  display.at(12s + 100ms, UserRequest::ShorterCounts);
-  display.at(12s + 200ms, UserRequest::ShorterCounts);
+  display.at(12s + 100ms, UserRequest::Faster);
+  display.at(12s + 200ms, UserRequest::Faster);
   p.Pause(1000);
   EXPECT_EQ(p.countLength(), 500us);
 }
@@ -202,7 +202,7 @@ TEST_F(PacerTest, NothingTheUserDoesChangesTheCounts) {
   observers.add(&recorder);
   display.at(1ms, UserRequest::ToggleFreeze);
   display.at(3s, UserRequest::ToggleFreeze);
-  display.at(4s, UserRequest::LongerCounts);
+  display.at(4s, UserRequest::Slower);
   display.at(5s, UserRequest::EndPause);
   display.at(6s, UserRequest::SkipDemo);
   Pacer p = pacer(1ms);
@@ -221,19 +221,53 @@ TEST(UserRequests, TheShowsKeys) {
   const std::pair<char, UserRequest> cases[] = {
       {' ', R::EndPause},     {'n', R::SkipDemo},     {'N', R::SkipDemo},
       {'q', R::Quit},         {'Q', R::Quit},         {'\x1b', R::Quit},
-      {'+', R::LongerCounts}, {'=', R::LongerCounts}, {'-', R::ShorterCounts},
-      {'p', R::ToggleFreeze}, {'P', R::ToggleFreeze}, {'a', R::None},
-      {'\r', R::None},        {'\0', R::None},        {'_', R::None},
+      {'+', R::Faster},       {'=', R::Faster},       {'-', R::Slower},
+      {'p', R::ToggleFreeze}, {'P', R::ToggleFreeze}, {'b', R::PreviousDemo},
+      {'B', R::PreviousDemo}, {'r', R::RestartDemo},  {'R', R::RestartDemo},
+      {'a', R::None},         {'\r', R::None},        {'\0', R::None},
+      {'_', R::None},         {'h', R::None},
   };
   for (const auto& [key, request] : cases) EXPECT_EQ(requestForKey(key), request) << int(key);
+  EXPECT_EQ(requestForMoveKey(MoveKey::Right), R::SkipDemo);
+  EXPECT_EQ(requestForMoveKey(MoveKey::Left), R::PreviousDemo);
+  EXPECT_EQ(requestForMoveKey(MoveKey::Home), R::RestartShow);
   EXPECT_TRUE(repeatsWhenHeld(R::EndPause));
-  EXPECT_TRUE(repeatsWhenHeld(R::LongerCounts));
+  EXPECT_TRUE(repeatsWhenHeld(R::Faster));
+  EXPECT_TRUE(repeatsWhenHeld(R::Slower));
   EXPECT_FALSE(repeatsWhenHeld(R::SkipDemo));
+  EXPECT_FALSE(repeatsWhenHeld(R::PreviousDemo));
+  EXPECT_FALSE(repeatsWhenHeld(requestForDemo(3)));
   EXPECT_FALSE(repeatsWhenHeld(R::ToggleFreeze));
 }
 
+TEST(UserRequests, JumpsStayWithinThePartPlayed) {
+  using R = UserRequest;
+  struct Case {
+    UserRequest request;
+    int current, first, last;
+    std::optional<int> expected;
+  };
+  const Case cases[] = {
+      {R::PreviousDemo, 5, 1, 7, 4},        {R::PreviousDemo, 1, 1, 7, 1},  // the first restarts
+      {R::PreviousDemo, 3, 3, 7, 3},                                        // never before --from
+      {R::RestartDemo, 5, 1, 7, 5},         {R::RestartShow, 5, 1, 7, 1},
+      {R::RestartShow, 6, 3, 7, 3},         {requestForDemo(2), 5, 1, 7, 2},
+      {requestForDemo(6), 2, 1, 7, 6},      {requestForDemo(7), 2, 1, 4, 4},  // past --to
+      {requestForDemo(1), 5, 3, 7, 3},      {requestForDemo(0), 5, 1, 7, 1},
+      {R::SkipDemo, 5, 1, 7, std::nullopt}, {R::Faster, 5, 1, 7, std::nullopt},
+      {R::None, 5, 1, 7, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(jumpTarget(c.request, c.current, c.first, c.last), c.expected)
+        << static_cast<int>(c.request) << " at " << c.current;
+  }
+  EXPECT_EQ(requestedDemo(requestForDemo(4)), 4);
+  EXPECT_EQ(requestedDemo(R::RestartShow), std::nullopt);
+  EXPECT_EQ(requestedDemo(R::None), std::nullopt);
+}
+
 TEST(UserRequests, PaceDoublesAndHalvesWithinOneNanosecondAndOneSecond) {
-  const UserRequest longer = UserRequest::LongerCounts, shorter = UserRequest::ShorterCounts;
+  const UserRequest longer = UserRequest::Slower, shorter = UserRequest::Faster;
   struct Case {
     nanoseconds length;
     UserRequest request;
@@ -252,11 +286,26 @@ TEST(UserRequests, PaceDoublesAndHalvesWithinOneNanosecondAndOneSecond) {
   }
 }
 
+TEST(UserRequests, SpeedAsAFactorOfTheDefaultCount) {
+  const std::pair<nanoseconds, const char*> cases[] = {
+      {1000ns, "speed 1\u00d7"},      {500ns, "speed 2\u00d7"},
+      {250ns, "speed 4\u00d7"},       {125ns, "speed 8\u00d7"},
+      {62ns, "speed 16.13\u00d7"},    {1ns, "speed 1000\u00d7"},
+      {3ns, "speed 333.33\u00d7"},    {667ns, "speed 1.5\u00d7"},
+      {2000ns, "speed \u00bd\u00d7"}, {4000ns, "speed \u00bc\u00d7"},
+      {8000ns, "speed \u215b\u00d7"}, {16000ns, "speed 1/16\u00d7"},
+      {1s, "speed 1/1000000\u00d7"},  {3000ns, "speed 1/3\u00d7"},
+      {1500ns, "speed 1/1.5\u00d7"},  {1001ns, "speed 1\u00d7"},
+      {1999ns, "speed \u00bd\u00d7"}, {0ns, "speed \u221e\u00d7"},
+  };
+  for (const auto& [length, text] : cases) EXPECT_EQ(speedText(length), text) << length.count();
+}
+
 TEST(UserRequests, StatusInWords) {
   EXPECT_EQ(statusText({}), "");
-  EXPECT_EQ(statusText({true, std::nullopt}), "frozen (P goes on)");
-  EXPECT_EQ(statusText({false, 2000ns}), "a count now lasts 2000 ns");
-  EXPECT_EQ(statusText({true, 1s}), "frozen (P goes on), a count now lasts 1000000000 ns");
+  EXPECT_EQ(statusText({3, true, std::nullopt}), "frozen (P goes on)");
+  EXPECT_EQ(statusText({3, false, 500ns}), "speed 2\u00d7");
+  EXPECT_EQ(statusText({3, true, 2000ns}), "frozen (P goes on), speed \u00bd\u00d7");
 }
 
 }  // namespace

@@ -59,6 +59,11 @@ TEST_F(ProgramTest, BadOptionsGetOneLineAndStatusTwo) {
       {"--count-ns 1000000001", "from 0 to 1000000000 (one second)"},
       {"--count-ns 999999999999", "from 0 to 1000000000 (one second)"},
       {"--count-ns 99999999999999999999999", "--count-ns"},
+      {"--from Fit", "1 to 7 or rossler, sphere, circle, hilbert, fit, lorenz, matrix"},
+      {"--to 3.0", "--to: expected a demonstration, 1 to 7 or rossler"},
+      {"--record-from eigen", "--record-from: expected a demonstration, 1 to 7 or"},
+      {"--record-to ''", "--record-to: expected a demonstration"},
+      {"--from lorenz --to fit", "--to"},
   };
   for (const auto& c : cases) {
     // A build without the recorder refuses these for that (the next test).
@@ -111,6 +116,40 @@ TEST_F(ProgramTest, OptionsOfAPartLeftOutOfTheBuildAreRefused) {
   }
   EXPECT_FALSE(fs::exists(dir_ / "show.gif"));
   if (refused == 0) GTEST_SKIP() << "this build has every part";
+}
+
+TEST_F(ProgramTest, ListNamesTheSevenAndEveryRangeTakesNumbersOrNames) {
+  const ProgramRun list = run("--list");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.err, "");
+  EXPECT_EQ(list.out,
+            "1  rossler  The R\u00f6ssler attractor\n"
+            "2  sphere  A sphere of dots\n"
+            "3  circle  A circle and its tangent\n"
+            "4  hilbert  The Hilbert curve\n"
+            "5  fit  Five-point polynomial fit\n"
+            "6  lorenz  The Lorenz attractor\n"
+            "7  matrix  Eigenvalues of a random matrix\n");
+  // A name stands for its number: the same show, the same trace.
+  const auto traceOf = [&](const std::string& range, const char* file) {
+    const std::string path = (dir_ / file).string();
+    const ProgramRun r =
+        run("--headless --count-ns 0 --clock 12:34:56.78 " + range + " --trace " + path);
+    EXPECT_EQ(r.status, 0) << range << ": " << r.err;
+    return readFile(path);
+  };
+  EXPECT_EQ(traceOf("--from circle --to fit", "names.txt"),
+            traceOf("--from 3 --to 5", "numbers.txt"));
+  if (MATHGALLERY_HAS_RECORDER) {
+    const ProgramRun r =
+        run("--headless --count-ns 0 --to hilbert --record-from sphere --record-to circle "
+            "--record " +
+            (dir_ / "part.gif").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  const ProgramRun help = run("--help");
+  for (const char* line : {"1  rossler  ", "5  fit      Five-point polynomial fit"})
+    EXPECT_NE(help.out.find(line), std::string::npos) << line;
 }
 
 TEST_F(ProgramTest, HelpAndVersion) {

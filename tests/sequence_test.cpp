@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,140 @@ TEST(ShowLoop, EachRoundStartsFromTheStartUpScreen) {
   // clean screen, so no picture is wiped (and no snapshot taken) twice.
   DemoSequence(s.show, s.display, false, kNumbered, ShowPlan{1, 4, true});
   EXPECT_EQ(s.recorder.log({test::EventKind::Wipe}).size(), 2u * 3);
+}
+
+// ---------------------------------------------------------------------------
+// Moving in the show: next, previous, restart, from the start, a chosen one.
+
+// A display that asks for `request` once, at its `wait`-th wait while demonstration
+// `demo` is shown (as the pacer's status says), and otherwise never waits.
+class AskingDisplay : public Display {
+ public:
+  struct Cue {
+    int demo;
+    int wait;
+    UserRequest request;
+  };
+  explicit AskingDisplay(Cue cue) : cue_(cue) {}
+  UserRequest waitUntil(ShowClock::time_point) override {
+    if (asked_ || shownDemo_ != cue_.demo || ++waits_ != cue_.wait) return UserRequest::None;
+    asked_ = true;
+    return cue_.request;
+  }
+  void showStatus(const ShowStatus& status) override {
+    if (status.demo != shownDemo_) waits_ = 0;
+    shownDemo_ = status.demo;
+    shownOrder.push_back(status.demo);
+  }
+  void showFault(bool) override {}
+
+  std::vector<int> shownOrder;  // the demonstrations the status named, in turn
+
+ private:
+  Cue cue_;
+  int shownDemo_ = 0;
+  int waits_ = 0;
+  bool asked_ = false;
+};
+
+// A clock that reads a different time at every reading, as the time of day does: a
+// jump back must replay the readings already made, or the numbers change.
+TimeOfDaySource movingClock() {
+  auto hundredths = std::make_shared<int>(0);
+  return [hundredths] {
+    *hundredths += 1234;
+    const int h = *hundredths;
+    return TimeOfDay{9, h / 6000 % 60, h / 100 % 60, h % 100};
+  };
+}
+
+struct Moved {
+  std::string trace;
+  std::vector<int> shownOrder;
+};
+
+// The trace of the whole show (or of `plan`) with one request asked at `cue`.
+Moved traceWithRequest(AskingDisplay::Cue cue, TimeOfDaySource clock, ShowPlan plan = {}) {
+  Moved moved;
+  moved.trace = traceWritten([&](TraceWriter& trace) {
+    Observers observers;
+    Screen screen(observers);
+    Numerics numerics(std::move(clock));
+    AskingDisplay display(cue);
+    Pacer pacer(0ns, display, observers);
+    Carryover carry;
+    Show show{observers, screen, numerics, pacer, carry};
+    ShownPart shown(plan.from);
+    shown.add(&trace);
+    observers.add(&shown);
+    EXPECT_EQ(DemoSequence(show, display, false, showDemos(), plan).outcome, ShowOutcome::Ended);
+    moved.shownOrder = display.shownOrder;
+  });
+  return moved;
+}
+
+// Where demonstration `number` starts in the trace of the whole show: after the
+// lines of those before it, which --to (number - 1) writes before its final pause.
+std::size_t startOf(int number, TimeOfDaySource clock) {
+  if (number == 1) return 0;
+  const std::string before = traceOf({1, number - 1, false}, std::move(clock));
+  return before.rfind("pause 10000000\n");
+}
+
+TEST(ShowMoves, AJumpBackShowsTheDemonstrationAgainWithEveryNumberAsInTheWholeShow) {
+  using R = UserRequest;
+  struct Case {
+    AskingDisplay::Cue cue;
+    int target;
+    std::vector<int> shownOrder;
+  };
+  const Case cases[] = {
+      {{7, 3, R::PreviousDemo}, 6, {1, 2, 3, 4, 5, 6, 7, 6, 7}},
+      {{5, 1, R::RestartDemo}, 5, {1, 2, 3, 4, 5, 6, 7}},  // 5 again: the status stays
+      {{6, 500, requestForDemo(3)}, 3, {1, 2, 3, 4, 5, 6, 3, 4, 5, 6, 7}},
+      {{4, 20, R::RestartShow}, 1, {1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7}},
+      {{1, 10, R::PreviousDemo}, 1, {1, 2, 3, 4, 5, 6, 7}},  // the first starts again
+      {{7, 5, R::PreviousDemo}, 6, {1, 2, 3, 4, 5, 6, 7, 6, 7}},
+  };
+  for (const auto& makeClock : {fixedClock, movingClock}) {
+    const std::string whole = traceOf({1, 7, false}, makeClock());
+    for (const Case& c : cases) {
+      SCOPED_TRACE("at demonstration " + std::to_string(c.cue.demo) + ", to " +
+                   std::to_string(c.target));
+      const Moved moved = traceWithRequest(c.cue, makeClock());
+      EXPECT_EQ(moved.shownOrder, c.shownOrder);
+      // What was shown before the jump, as in the whole show and into the
+      // demonstration under way; then the whole show from the target on.
+      const std::string tail = whole.substr(startOf(c.target, makeClock()));
+      ASSERT_GT(moved.trace.size(), tail.size());
+      const std::string before = moved.trace.substr(0, moved.trace.size() - tail.size());
+      EXPECT_TRUE(test::SameText(tail, moved.trace.substr(before.size())));
+      EXPECT_TRUE(whole.starts_with(before)) << "the part before the jump differs";
+      EXPECT_GT(before.size(), startOf(c.cue.demo, makeClock()));
+    }
+  }
+}
+
+TEST(ShowMoves, AJumpForwardSkipsAsNDoesAndKeepsTheTraceWhole) {
+  const std::string whole = traceOf({1, 7, false}, movingClock());
+  const Moved forward = traceWithRequest({2, 10, requestForDemo(6)}, movingClock());
+  EXPECT_TRUE(test::SameText(whole, forward.trace));
+  EXPECT_EQ(forward.shownOrder, (std::vector<int>{1, 2, 6, 7}));
+  const Moved next = traceWithRequest({2, 10, UserRequest::SkipDemo}, movingClock());
+  EXPECT_TRUE(test::SameText(whole, next.trace));
+  EXPECT_EQ(next.shownOrder, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(ShowMoves, JumpsStayWithinFromAndTo) {
+  // Home from 5 of a show from 3 to 6 plays 3 again; the trace holds 3 to 5 twice.
+  const ShowPlan plan{3, 6, false};
+  const Moved home = traceWithRequest({5, 2, UserRequest::RestartShow}, movingClock(), plan);
+  EXPECT_EQ(home.shownOrder, (std::vector<int>{3, 4, 5, 3, 4, 5, 6}));
+  const std::string part = traceOf(plan, movingClock());
+  EXPECT_TRUE(home.trace.ends_with(part));
+  const Moved back = traceWithRequest({3, 2, UserRequest::PreviousDemo}, movingClock(), plan);
+  EXPECT_EQ(back.shownOrder, (std::vector<int>{3, 4, 5, 6}));
+  EXPECT_TRUE(back.trace.ends_with(part));
 }
 
 }  // namespace

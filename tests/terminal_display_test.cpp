@@ -105,10 +105,10 @@ TEST(TerminalDisplay, KeysReachThePacer) {
 
   EXPECT_TRUE(pty.type("+"));
   pacer.Pause(20);
-  EXPECT_EQ(pacer.countLength(), 2ms);
+  EXPECT_EQ(pacer.countLength(), 500us);
   EXPECT_TRUE(pty.type("--"));
   pacer.Pause(20);
-  EXPECT_EQ(pacer.countLength(), 500us);
+  EXPECT_EQ(pacer.countLength(), 2ms);
 
   EXPECT_TRUE(pty.type("n"));
   pacer.Pause(200);
@@ -134,12 +134,58 @@ TEST(TerminalDisplay, KeysReachThePacer) {
   terminal.play(whileFrozen.substr(whileFrozen.find(cleared) + cleared.size()));
   std::string lastLine;
   for (int column = 0; column < 80; ++column) lastLine += terminal.at(column, 24).glyph;
-  EXPECT_EQ(lastLine.find(" frozen (P goes on)"), 0u) << lastLine;
+  EXPECT_EQ(lastLine.find(" mathgallery \u2014 frozen "), 0u) << lastLine;
 
   EXPECT_TRUE(pty.type("q"));
   EXPECT_THROW(pacer.Pause(10'000), QuitRequested);
   on.display->close();
   EXPECT_TRUE(pty.modeRestored());
+}
+
+// The last line as a terminal of 80 x 25 shows it after `out`, from the screen's
+// first clearing on.
+std::string lastLineOf(const std::string& out) {
+  PlaybackTerminal terminal(80, 25);
+  const std::string_view cleared = "\x1b[2J";
+  terminal.play(std::string_view(out).substr(out.find(cleared) + cleared.size()));
+  std::string line;
+  for (int column = 0; column < 80; ++column) line += terminal.at(column, 24).glyph;
+  return line;
+}
+
+TEST(TerminalDisplay, TheLastLineNamesTheDemonstrationShown) {
+  DisplayOnTerminal on;
+  ASSERT_TRUE(on.display) << on.whyNot;
+  Pacer& pacer = *on.pacer;
+  pacer.setPlace({1, 1, 7});
+  pacer.startDemo(false);  // unseen: not named
+  pacer.Pause(5);
+  pacer.setPlace({5, 1, 7});
+  pacer.startDemo();
+  pacer.Pause(20);
+  const std::string named = lastLineOf(on.pty.output());
+  EXPECT_EQ(named.find(" mathgallery \u2014 5/7 Five-point polynomial fit "), 0u) << named;
+  EXPECT_EQ(named.find("R\u00f6ssler"), std::string::npos) << named;
+  on.display->close();
+}
+
+TEST(TerminalDisplay, AnAsciiTerminalSpellsTheCaptionOut) {
+  PseudoTerminal pty{80, 25};
+  pty.startReading();
+  Screen screen;
+  std::string whyNot;
+  std::unique_ptr<Display> display = openTerminalDisplayOn(
+      screen, pty.slave(), pty.slave(), ColourDepth::Palette256, whyNot, CharacterSet::Ascii);
+  ASSERT_TRUE(display) << whyNot;
+  Observers noListeners;
+  Pacer pacer(1ms, *display, noListeners);
+  pacer.setPlace({1, 1, 7});
+  pacer.startDemo();
+  pacer.Pause(20);
+  display->close();
+  pty.stopReading();
+  EXPECT_EQ(lastLineOf(pty.output()).find(" mathgallery - 1/7 The Rossler attractor "), 0u)
+      << lastLineOf(pty.output());
 }
 
 TEST(TerminalDisplay, AResizeRedrawsAtTheNewSize) {

@@ -34,7 +34,7 @@ Shown appearance(const Cell& cell) {
       return {"\xE2\x96\x84", cell.lower, cell.upper};
     case CellKind::Text:
       if (cell.ch == ' ') return {" ", {}, cell.upper};
-      return {std::string(1, cell.ch), cell.lower, cell.upper};
+      return {std::string(1, static_cast<char>(cell.ch)), cell.lower, cell.upper};
   }
   return {};
 }
@@ -109,9 +109,16 @@ TEST(TerminalKeys, KeysAndEscapeSequences) {
       {"\x1b", {R::Quit}},
       {"\x1b\x1b", {R::Quit, R::Quit}},
       {" nN", {R::EndPause, R::SkipDemo, R::SkipDemo}},
-      {"+=-", {R::LongerCounts, R::LongerCounts, R::ShorterCounts}},
+      {"+=-", {R::Faster, R::Faster, R::Slower}},
       {"pP", {R::ToggleFreeze, R::ToggleFreeze}},
-      {"\x1b[A\x1b[1;5C", {}},   // arrows
+      {"\x1b[A\x1b[1;5C", {}},                       // up, Ctrl+Right
+      {"\x1b[C\x1bOC", {R::SkipDemo, R::SkipDemo}},  // Right, in both key modes
+      {"\x1b[D\x1bODbB", {R::PreviousDemo, R::PreviousDemo, R::PreviousDemo, R::PreviousDemo}},
+      {"\x1b[H\x1bOH\x1b[1~\x1b[7~",
+       {R::RestartShow, R::RestartShow, R::RestartShow,
+        R::RestartShow}},     // Home as terminals send it
+      {"\x1b[4~\x1b[F", {}},  // End
+      {"rR", {R::RestartDemo, R::RestartDemo}},
       {"\x1bOP", {}},            // F1
       {"\x1b[15~q", {R::Quit}},  // F5, then q
       {"\x1bq", {}},             // Alt+q

@@ -28,7 +28,7 @@ std::string rowText(const CellGrid& grid, int row, int from, int count) {
   std::string s;
   for (int c = from; c < from + count; ++c) {
     const Cell& cell = grid.at(c, row);
-    s += cell.kind == CellKind::Text ? cell.ch : '.';
+    s += cell.kind == CellKind::Text ? static_cast<char>(cell.ch) : '.';
   }
   return s;
 }

@@ -14,6 +14,7 @@
 
 #include "display/window/window_keys.h"
 #include "display/window/window_layout.h"
+#include "display/window/window_title.h"
 #include "tests/support/files.h"
 
 namespace mg {
@@ -77,11 +78,18 @@ TEST(WindowKeys, EachKeyDoesItsOneThing) {
       {SDLK_p, KMOD_NONE, false, {R::ToggleFreeze}},
       {SDLK_PAUSE, KMOD_NONE, false, {R::ToggleFreeze}},
       {SDLK_p, KMOD_NONE, true, {}},  // a held P freezes once
-      {SDLK_PLUS, KMOD_NONE, false, {R::LongerCounts}},
-      {SDLK_EQUALS, KMOD_LSHIFT, false, {R::LongerCounts}},
-      {SDLK_KP_PLUS, KMOD_NONE, true, {R::LongerCounts}},
-      {SDLK_MINUS, KMOD_NONE, false, {R::ShorterCounts}},
-      {SDLK_KP_MINUS, KMOD_NONE, false, {R::ShorterCounts}},
+      {SDLK_PLUS, KMOD_NONE, false, {R::Faster}},
+      {SDLK_EQUALS, KMOD_LSHIFT, false, {R::Faster}},
+      {SDLK_KP_PLUS, KMOD_NONE, true, {R::Faster}},
+      {SDLK_MINUS, KMOD_NONE, false, {R::Slower}},
+      {SDLK_KP_MINUS, KMOD_NONE, false, {R::Slower}},
+      {SDLK_RIGHT, KMOD_NONE, false, {R::SkipDemo}},
+      {SDLK_RIGHT, KMOD_NONE, true, {}},  // a held arrow moves once
+      {SDLK_LEFT, KMOD_NONE, false, {R::PreviousDemo}},
+      {SDLK_b, KMOD_LSHIFT, false, {R::PreviousDemo}},
+      {SDLK_r, KMOD_NONE, false, {R::RestartDemo}},
+      {SDLK_r, KMOD_NONE, true, {}},
+      {SDLK_HOME, KMOD_NONE, false, {R::RestartShow}},
       {SDLK_F11, KMOD_NONE, false, {R::None, C::ToggleFullscreen}},
       {SDLK_RETURN, KMOD_LALT, false, {R::None, C::ToggleFullscreen}},
       {SDLK_KP_ENTER, KMOD_RALT, false, {R::None, C::ToggleFullscreen}},
@@ -207,8 +215,8 @@ TEST_F(DisplaylessWindow, KeysAreHandedOnInTheOrderPressed) {
   pushKey(SDLK_PAUSE);
   pushKey(SDLK_a);  // nothing to the show
   EXPECT_EQ(wait(10s), UserRequest::SkipDemo);
-  EXPECT_EQ(wait(10s), UserRequest::LongerCounts);
-  EXPECT_EQ(wait(10s), UserRequest::ShorterCounts);
+  EXPECT_EQ(wait(10s), UserRequest::Faster);
+  EXPECT_EQ(wait(10s), UserRequest::Slower);
   EXPECT_EQ(wait(10s), UserRequest::ToggleFreeze);
   EXPECT_LT(ShowClock::now() - start, 1s);
   EXPECT_EQ(wait(20ms), UserRequest::None);
@@ -227,14 +235,44 @@ TEST_F(DisplaylessWindow, EscapeAndClosingQuit) {
   }
 }
 
-TEST_F(DisplaylessWindow, TheTitleSaysWhatTheUserDid) {
+TEST_F(DisplaylessWindow, TheTitleSaysWhatIsShownAndWhatTheUserDid) {
   EXPECT_EQ(title(), "mathgallery");
-  display->showStatus({true, std::nullopt});
-  EXPECT_EQ(title(), "mathgallery: frozen (P goes on)");
-  display->showStatus({false, 2000ns});
-  EXPECT_EQ(title(), "mathgallery: a count now lasts 2000 ns");
+  display->showStatus({5, false, std::nullopt});
+  EXPECT_EQ(title(), "mathgallery \u2014 5/7 Five-point polynomial fit");
+  display->showStatus({5, true, std::nullopt});
+  EXPECT_EQ(title(), "mathgallery \u2014 5/7 Five-point polynomial fit \u00b7 frozen");
+  display->showStatus({1, false, 2000ns});
+  EXPECT_EQ(title(), "mathgallery \u2014 1/7 The R\u00f6ssler attractor \u00b7 speed \u00bd\u00d7");
   display->showStatus({});
   EXPECT_EQ(title(), "mathgallery");
+}
+
+TEST(WindowTitle, CaptionsInATable) {
+  const std::pair<ShowStatus, const char*> cases[] = {
+      {{}, "mathgallery"},
+      {{0, true, std::nullopt}, "mathgallery \u2014 frozen"},
+      {{7, false, std::nullopt}, "mathgallery \u2014 7/7 Eigenvalues of a random matrix"},
+      {{3, true, 250ns},
+       "mathgallery \u2014 3/7 A circle and its tangent \u00b7 frozen \u00b7 speed 4\u00d7"},
+  };
+  for (const auto& [status, title] : cases) EXPECT_EQ(windowTitle(status), title);
+  EXPECT_EQ(windowTitle({2, false, std::nullopt}, "/tmp/mathgallery-001.png"),
+            "mathgallery \u2014 2/7 A sphere of dots \u00b7 saved /tmp/mathgallery-001.png");
+  EXPECT_EQ(windowTitle({}, "mathgallery-002.png"), "mathgallery \u2014 saved mathgallery-002.png");
+  EXPECT_STREQ(kApplicationId, "org.mathgallery.mathgallery");
+}
+
+TEST(WindowTitle, TheIconIsBuiltInAndDrawn) {
+  const std::optional<IconPixels> icon = windowIconPixels();
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->width, 32);
+  EXPECT_EQ(icon->height, 32);
+  ASSERT_EQ(icon->rgba.size(), 32u * 32 * 4);
+  // Not a blank square: some pixels are opaque and lit, as the sphere's dots are.
+  int lit = 0;
+  for (std::size_t i = 0; i < icon->rgba.size(); i += 4)
+    lit += icon->rgba[i + 3] != 0 && (icon->rgba[i] | icon->rgba[i + 1] | icon->rgba[i + 2]) != 0;
+  EXPECT_GT(lit, 20);
 }
 
 TEST_F(DisplaylessWindow, FaultPromptWaitsForAKeyAfterDiscardingEarlierOnes) {

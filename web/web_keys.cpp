@@ -17,10 +17,19 @@ char typedCharacter(std::string_view key) {
   return 0;
 }
 
+// The request of a key that moves in the show and types no character.
+UserRequest moveRequest(std::string_view key) {
+  if (key == "ArrowRight" || key == "Right") return requestForMoveKey(MoveKey::Right);
+  if (key == "ArrowLeft" || key == "Left") return requestForMoveKey(MoveKey::Left);
+  if (key == "Home") return requestForMoveKey(MoveKey::Home);
+  return UserRequest::None;
+}
+
 }  // namespace
 
 UserRequest pageKeyRequest(std::string_view key, bool repeat) {
-  const UserRequest request = requestForKey(typedCharacter(key));
+  UserRequest request = requestForKey(typedCharacter(key));
+  if (request == UserRequest::None) request = moveRequest(key);
   return repeat && !repeatsWhenHeld(request) ? UserRequest::None : request;
 }
 

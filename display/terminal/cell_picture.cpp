@@ -58,6 +58,25 @@ int textRowPlace(int row, int height, int pixelHeight) {
   return std::min(row, kTextAreaRows - 1) * height / kTextAreaRows;
 }
 
+// `c` in UTF-8.
+void appendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 constexpr std::string_view kLowerHalfBlock = "\xE2\x96\x84";  // U+2584
 constexpr std::string_view kDefaultColours = "\x1b[0m";
 
@@ -255,7 +274,7 @@ void CellEncoder::encode(const CellGrid& shown, const CellGrid& next, bool every
       if (cell.kind == CellKind::Blocks && cell.upper != cell.lower) {
         out += kLowerHalfBlock;
       } else if (cell.kind == CellKind::Text) {
-        out += cell.ch;
+        appendUtf8(cell.ch, out);
       } else {
         out += ' ';
       }

@@ -71,7 +71,7 @@ enum class CellKind : std::uint8_t {
 
 struct Cell {
   CellKind kind = CellKind::Blank;
-  char ch = ' ';
+  char32_t ch = U' ';  // of a Text cell; the picture's own text is ASCII
   Rgb upper;
   Rgb lower;
   friend bool operator==(const Cell&, const Cell&) = default;

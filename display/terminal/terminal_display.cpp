@@ -4,12 +4,17 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "display/frame_pacing.h"
+#include "display/show_caption.h"
 #include "display/terminal/cell_picture.h"
 #include "display/terminal/terminal_display_on.h"
 #include "display/terminal/terminal_keys.h"
@@ -30,6 +35,40 @@ constexpr std::chrono::milliseconds kFaultKeyDelay{500};
 // The status line: dark letters on a light bar, readable over any picture.
 constexpr Rgb kStatusInk{0, 0, 0};
 constexpr Rgb kStatusPaper{0xAA, 0xAA, 0xAA};
+// How long the last line names a new demonstration: it covers the picture's last
+// row, so it goes again unless the show is frozen or a new speed is to be told.
+constexpr std::chrono::seconds kDemoNamedFor{3};
+
+// The characters of UTF-8 `text`, one a cell.
+std::u32string codePoints(std::string_view text) {
+  std::u32string points;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + k < text.size(); ++k)
+      c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    points += c;
+    i += static_cast<std::size_t>(length);
+  }
+  return points;
+}
+
+// The caption for a terminal that shows only ASCII: the few other characters it
+// uses, spelt out.
+std::string asciiCaption(std::string_view text) {
+  constexpr std::pair<std::string_view, std::string_view> kSpelt[] = {
+      {"\u221e\u00d7", "max"}, {"\u2014", "-"},   {"\u00b7", "-"},
+      {"\u00d7", "x"},         {"\u00f6", "o"},   {"\u00bd", "1/2"},
+      {"\u00bc", "1/4"},       {"\u215b", "1/8"}, {"\u221e", "max"},
+  };
+  std::string ascii(text);
+  for (const auto& [from, to] : kSpelt) {
+    for (std::size_t at; (at = ascii.find(from)) != std::string::npos;)
+      ascii.replace(at, from.size(), to);
+  }
+  return ascii;
+}
 
 class TerminalDisplay final : public Display, private WaitPort {
  public:
@@ -37,6 +76,7 @@ class TerminalDisplay final : public Display, private WaitPort {
                   CharacterSet characters)
       : screen_(screen),
         session_(std::move(session)),
+        characters_(characters),
         composer_(characters),
         encoder_(depth),
         pacing_(kTerminalFrameInterval) {
@@ -45,7 +85,10 @@ class TerminalDisplay final : public Display, private WaitPort {
   ~TerminalDisplay() override { close(); }
 
   UserRequest waitUntil(ShowClock::time_point deadline) override {
-    return pacing_.waitUntil(deadline, *this);
+    dropDemoNameIfDue();
+    // Woken when the demonstration's name is to go; the caller waits on.
+    return pacing_.waitUntil(demoNamedUntil_ ? std::min(deadline, *demoNamedUntil_) : deadline,
+                             *this);
   }
   void showStatus(const ShowStatus& status) override;
   void showFault(bool prompt) override;
@@ -71,16 +114,20 @@ class TerminalDisplay final : public Display, private WaitPort {
   void takeResize();
   void draw();
   void drawStatusLine(CellGrid& grid) const;
+  void updateStatusLine();
+  void dropDemoNameIfDue();
   void redrawOnResize();
 
   const Screen& screen_;
   std::unique_ptr<TerminalSession> session_;
+  CharacterSet characters_;
   CellComposer composer_;
   CellEncoder encoder_;
   FramePacing pacing_;
   RequestQueue requests_;
-  std::string statusLine_;
+  std::u32string statusLine_;
   ShowStatus status_;
+  std::optional<ShowClock::time_point> demoNamedUntil_;
   CellGrid shown_;  // what the terminal shows
   CellGrid next_;
   std::string bytes_;
@@ -130,7 +177,7 @@ void TerminalDisplay::draw() {
 
 void TerminalDisplay::drawStatusLine(CellGrid& grid) const {
   if (statusLine_.empty() || grid.rows == 0) return;
-  const std::string text = " " + statusLine_ + " ";
+  const std::u32string text = U" " + statusLine_ + U" ";
   const int row = grid.rows - 1;
   for (int column = 0; column < grid.columns && column < static_cast<int>(text.size()); ++column) {
     Cell& cell = grid.at(column, row);
@@ -144,10 +191,23 @@ void TerminalDisplay::drawStatusLine(CellGrid& grid) const {
 void TerminalDisplay::showStatus(const ShowStatus& status) {
   // Standard error is mostly this very terminal: written there only when it is not.
   if (bringsNewCountLength(status_, status) && !::isatty(STDERR_FILENO))
-    std::cerr << "mathgallery: " << countLengthLine(*status.newCountLength) << "\n";
+    std::cerr << "mathgallery: " << speedText(*status.newCountLength) << "\n";
+  if (status.demo != status_.demo) demoNamedUntil_ = ShowClock::now() + kDemoNamedFor;
   status_ = status;
-  statusLine_ = statusText(status);
+  updateStatusLine();
+}
+
+void TerminalDisplay::updateStatusLine() {
+  const bool named = demoNamedUntil_ || status_.frozen || status_.newCountLength;
+  const std::string caption = named ? namedCaption(status_) : std::string();
+  statusLine_ = codePoints(characters_ == CharacterSet::Ascii ? asciiCaption(caption) : caption);
   ++redraws_;  // shown with the next frame
+}
+
+void TerminalDisplay::dropDemoNameIfDue() {
+  if (!demoNamedUntil_ || ShowClock::now() < *demoNamedUntil_) return;
+  demoNamedUntil_.reset();
+  updateStatusLine();
 }
 
 void TerminalDisplay::redrawOnResize() {

@@ -25,6 +25,22 @@ std::size_t endOfEscape(std::string_view bytes, std::size_t at) {
   return i + 1;                                               // Alt and a key
 }
 
+// The request of the escape sequence `sequence` (from its Escape to its end): the
+// arrows and Home as terminals send them (ESC [ C, ESC O C, ESC [ 1 ~, ...); None for
+// every other sequence.
+UserRequest sequenceRequest(std::string_view sequence) {
+  if (sequence.size() < 3) return UserRequest::None;
+  const char final = sequence.back();
+  const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+  const bool plain = parameters.empty() || parameters == "1";
+  if (final == 'C' && plain) return requestForMoveKey(MoveKey::Right);
+  if (final == 'D' && plain) return requestForMoveKey(MoveKey::Left);
+  if (final == 'H' && plain) return requestForMoveKey(MoveKey::Home);
+  if (final == '~' && sequence[1] == '[' && (parameters == "1" || parameters == "7"))
+    return requestForMoveKey(MoveKey::Home);
+  return UserRequest::None;
+}
+
 }  // namespace
 
 std::vector<UserRequest> decodeKeys(std::string_view bytes) {
@@ -33,7 +49,9 @@ std::vector<UserRequest> decodeKeys(std::string_view bytes) {
   while (i < bytes.size()) {
     if (bytes[i] == kEscape) {
       const std::size_t end = endOfEscape(bytes, i);
-      if (end == i + 1) requests.push_back(requestForKey(kEscape));
+      const UserRequest request =
+          end == i + 1 ? requestForKey(kEscape) : sequenceRequest(bytes.substr(i, end - i));
+      if (request != UserRequest::None) requests.push_back(request);
       i = end;
       continue;
     }

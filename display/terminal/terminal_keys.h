@@ -8,9 +8,10 @@
 
 namespace mg {
 
-// The requests in `bytes`, in order (frame/user_request.h names the keys). Other
-// keys, and the escape sequences of arrows and function keys, are passed over; an
-// Escape alone is a key of its own.
+// The requests in `bytes`, in order (frame/user_request.h names the keys): also the
+// escape sequences of the Right and Left arrows and of Home. Other keys and the
+// sequences of other function keys are passed over; an Escape alone is a key of its
+// own.
 std::vector<UserRequest> decodeKeys(std::string_view bytes);
 
 }  // namespace mg

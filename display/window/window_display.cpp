@@ -16,14 +16,15 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
 #include <thread>
 
 #include "display/frame_pacing.h"
 #include "display/window/window_keys.h"
 #include "display/window/window_layout.h"
+#include "display/window/window_title.h"
 #include "display/window/x11_connection.h"
-#include "outputs/snapshots.h"
 #include "frame/stop_signals.h"
 #include "outputs/snapshots.h"
 
@@ -202,6 +203,8 @@ class WindowDisplay final : public Display, private WaitPort {
   bool uploadPicture();
   void toggleFullscreen();
   void saveScreen();
+  void showTitle();
+  void dropSavedNoteIfDue();
   // At the fault prompt: keeps the window drawn; true when the event closes it.
   bool keepDrawnAtPrompt(const SDL_Event& event);
 
@@ -209,6 +212,8 @@ class WindowDisplay final : public Display, private WaitPort {
   FramePacing pacing_;
   RequestQueue requests_;  // what the user asked for, not yet handed to the show
   ShowStatus status_;
+  std::string savedPicture_;  // where F12's picture went, told in the title for a while
+  std::optional<ShowClock::time_point> savedNoteUntil_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -230,6 +235,7 @@ bool WindowDisplay::open(const WindowSettings& settings, std::string& whyNot) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "mathgallery");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  nameTheApplication();
   if (!chooseVideoDriver(whyNot)) return false;
   CaughtStandardError caught;
   const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
@@ -279,6 +285,7 @@ bool WindowDisplay::createWindowAndRenderer(const WindowSettings& size, std::str
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
+  setWindowIcon(window_);
   // No vsync: the pacing presents at most once a refresh itself, and a present
   // never blocks a pause.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -343,16 +350,28 @@ UserRequest WindowDisplay::waitUntil(ShowClock::time_point deadline) {
         std::min(deadline, now() + std::chrono::milliseconds(kLongestEventWaitMs)));
     return UserRequest::None;
   }
-  return pacing_.waitUntil(deadline, *this);
+  dropSavedNoteIfDue();
+  // Woken when the note of a saved picture is to go; the caller waits on.
+  return pacing_.waitUntil(savedNoteUntil_ ? std::min(deadline, *savedNoteUntil_) : deadline,
+                           *this);
+}
+
+void WindowDisplay::dropSavedNoteIfDue() {
+  if (!savedNoteUntil_ || now() < *savedNoteUntil_) return;
+  savedNoteUntil_.reset();
+  savedPicture_.clear();
+  showTitle();
+}
+
+void WindowDisplay::showTitle() {
+  if (window_) SDL_SetWindowTitle(window_, windowTitle(status_, savedPicture_).c_str());
 }
 
 void WindowDisplay::showStatus(const ShowStatus& status) {
   if (bringsNewCountLength(status_, status))
-    std::cerr << "mathgallery: " << countLengthLine(*status.newCountLength) << "\n";
+    std::cerr << "mathgallery: " << speedText(*status.newCountLength) << "\n";
   status_ = status;
-  if (!window_) return;
-  const std::string text = statusText(status);
-  SDL_SetWindowTitle(window_, text.empty() ? "mathgallery" : ("mathgallery: " + text).c_str());
+  showTitle();
 }
 
 bool WindowDisplay::stopAsked() {
@@ -475,6 +494,9 @@ void WindowDisplay::saveScreen() {
     // The first free name, taken exclusively: never over anything, a link included.
     const std::string path = writeScreenPngAsNew(screen_, folder.string(), screenshotName);
     std::cerr << "mathgallery: saved the screen as " << path << "\n";
+    savedPicture_ = path;
+    savedNoteUntil_ = now() + kSavedPictureShownFor;
+    showTitle();
   } catch (const std::exception& e) {
     std::cerr << "mathgallery: cannot save the screen: " << e.what() << "\n";
   }

@@ -37,11 +37,26 @@ WindowCommand windowCommand(SDL_Keycode key, Uint16 modifiers) {
   }
 }
 
+// The request of a key that moves in the show and types no character.
+UserRequest moveRequest(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_RIGHT:
+      return requestForMoveKey(MoveKey::Right);
+    case SDLK_LEFT:
+      return requestForMoveKey(MoveKey::Left);
+    case SDLK_HOME:
+      return requestForMoveKey(MoveKey::Home);
+    default:
+      return UserRequest::None;
+  }
+}
+
 }  // namespace
 
 WindowKey keyAction(SDL_Keycode key, Uint16 modifiers, bool repeat) {
   WindowKey action;
   action.request = requestForKey(keyCharacter(key));
+  if (action.request == UserRequest::None) action.request = moveRequest(key);
   if (action.request == UserRequest::None) action.command = windowCommand(key, modifiers);
   if (repeat && !repeatsWhenHeld(action.request)) return {};
   return action;

@@ -5,7 +5,8 @@
 #   frame/                                   the frame only
 #   demos/ attractors/ curves/ fit/ eigen/   the frame and the demonstrations
 #   outputs/                                 the frame and the outputs
-#   display/                                 the frame, the outputs and the displays
+#   display/                                 the frame, the outputs, the displays and
+#                                            the catalogue of the demonstrations
 #   fuzz/                                    the frame
 #   web/                                     the frame, the demonstrations, the outputs,
 #                                            display/ and app/
@@ -21,7 +22,7 @@ declare -A allowed=(
   [demos]="$demonstrations" [attractors]="$demonstrations" [curves]="$demonstrations"
   [fit]="$demonstrations" [eigen]="$demonstrations"
   [outputs]="frame outputs"
-  [display]="frame outputs display"
+  [display]="frame outputs display demos"
   [fuzz]="frame"
   [web]="$demonstrations outputs display app web"
 )

@@ -28,14 +28,21 @@ void drawFrame(const GifFileType& gif, int index, int transparent, Canvas& canva
   }
 }
 
+// The screen row under logical row `y`: every 12 rows hold 5 screen rows, repeated
+// 2, 3, 2, 3 and 2 times.
+int screenRowUnder(int y) {
+  constexpr int kRowIn12[12] = {0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 4, 4};
+  return y / 12 * 5 + kRowIn12[y % 12];
+}
+
 }  // namespace
 
 Canvas logicalPicture(const Screen& screen) {
   Canvas canvas(kLogicalWidth * kLogicalHeight);
-  const int sx = kLogicalWidth / screen.width(), sy = kLogicalHeight / screen.height();
+  const int sx = kLogicalWidth / screen.width();
   for (int y = 0; y < kLogicalHeight; ++y) {
     for (int x = 0; x < kLogicalWidth; ++x) {
-      const Rgb c = screen.rgb(screen.pixel(x / sx, y / sy));
+      const Rgb c = screen.rgb(screen.pixel(x / sx, screenRowUnder(y)));
       canvas[y * kLogicalWidth + x] = pack(c.r, c.g, c.b);
     }
   }
@@ -43,12 +50,11 @@ Canvas logicalPicture(const Screen& screen) {
 }
 
 Canvas logicalPicture(const RgbPicture& snapshot) {
-  const int w = snapshot.width, h = snapshot.height;
+  const int w = snapshot.width;
   Canvas canvas(kLogicalWidth * kLogicalHeight);
   for (int y = 0; y < kLogicalHeight; ++y) {
     for (int x = 0; x < kLogicalWidth; ++x) {
-      const std::uint8_t* p =
-          &snapshot.rgb[3 * ((y * h / kLogicalHeight) * w + x * w / kLogicalWidth)];
+      const std::uint8_t* p = &snapshot.rgb[3 * (screenRowUnder(y) * w + x * w / kLogicalWidth)];
       canvas[y * kLogicalWidth + x] = pack(p[0], p[1], p[2]);
     }
   }

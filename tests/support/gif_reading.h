@@ -1,5 +1,5 @@
 // Recordings read back with the GIF decoder: every frame composited on the logical
-// screen of 640 x 400, with its rectangle, its delay and the picture it leaves; and
+// screen of 640 x 480, with its rectangle, its delay and the picture it leaves; and
 // the pictures a recording must show, laid on the same logical screen.
 #pragma once
 
@@ -15,7 +15,7 @@
 namespace mg::test {
 
 constexpr int kLogicalWidth = 640;
-constexpr int kLogicalHeight = 400;
+constexpr int kLogicalHeight = 480;
 constexpr std::int64_t kNsPerHundredth = 10'000'000;
 
 // A picture of the logical screen, packed 0xRRGGBB, row by row.

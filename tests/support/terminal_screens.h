@@ -109,9 +109,11 @@ class PlaybackTerminal {
         while (!(bytes[end] >= '@' && bytes[end] <= '~')) ++end;
         control(bytes.substr(i + 2, end - i - 2), bytes[end]);
         i = end + 1;
-      } else if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-        put(std::string(bytes.substr(i, 3)));
-        i += 3;
+      } else if (const auto lead = static_cast<unsigned char>(bytes[i]); lead >= 0x80) {
+        // One character of UTF-8: its first byte says how many bytes it takes.
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        put(std::string(bytes.substr(i, length)));
+        i += length;
       } else {
         put(std::string(1, bytes[i]));
         ++i;
