@@ -86,10 +86,17 @@ struct Survey {
 
 Survey survey(const Picture* before, const Picture& after, Rect rect) {
   Survey s;
-  const std::size_t area = static_cast<std::size_t>(rect.width()) * rect.height();
+  const std::size_t width = static_cast<std::size_t>(rect.width());
+  const std::size_t area = width * rect.height();
   s.indices.resize(area);
   s.kept.assign(area, 0);
+  // The loops write through plain pointers and keep their tables local: a byte
+  // written through a vector may alias anything, which would reload every table.
+  std::uint8_t* const indices = s.indices.data();
+  std::uint8_t* const kept = s.kept.data();
+  std::array<bool, 256> present{};
   std::array<bool, 256> changed{};  // palette indices with a changed pixel
+  bool anyKept = false;
   const std::vector<int> afterColumns = screenColumns(after, rect.left, rect.right);
   const std::vector<int> beforeColumns =
       before ? screenColumns(*before, rect.left, rect.right) : std::vector<int>{};
@@ -100,23 +107,34 @@ Survey survey(const Picture* before, const Picture& after, Rect rect) {
   for (int ly = rect.top; ly < rect.bottom; ++ly) {
     const std::uint8_t* afterRow = afterRows[ly - rect.top];
     const std::uint8_t* beforeRow = before ? beforeRows[ly - rect.top] : nullptr;
-    for (int x = 0; x < rect.width(); ++x, ++i) {
+    // A screen row repeated on the logical screen: the same pixels as the row above,
+    // and no colour that row has not already listed.
+    if (ly > rect.top && afterRow == afterRows[ly - rect.top - 1] &&
+        (!before || beforeRow == beforeRows[ly - rect.top - 1])) {
+      std::copy_n(indices + i - width, width, indices + i);
+      std::copy_n(kept + i - width, width, kept + i);
+      i += width;
+      continue;
+    }
+    for (std::size_t x = 0; x < width; ++x, ++i) {
       const std::uint8_t index = afterRow[afterColumns[x]];
       const PackedRgb colour = after.colours[index];
-      s.indices[i] = index;
-      if (!s.present[index]) {
-        s.present[index] = true;
+      indices[i] = index;
+      if (!present[index]) {
+        present[index] = true;
         addOnce(s.all, colour);
       }
       if (beforeRow && before->colours[beforeRow[beforeColumns[x]]] == colour) {
-        s.kept[i] = 1;
-        s.anyKept = true;
+        kept[i] = 1;
+        anyKept = true;
       } else if (!changed[index]) {
         changed[index] = true;
         addOnce(s.needed, colour);
       }
     }
   }
+  s.present = present;
+  s.anyKept = anyKept;
   return s;
 }
 
@@ -200,8 +218,11 @@ FrameImage makeFrame(const Picture* before, const Picture& after, Rect rect,
   const bool transparency = frame.transparent != kNoTransparentColour;
   const auto transparent = static_cast<std::uint8_t>(frame.transparent);
   frame.pixels = std::move(s.indices);
-  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
-    frame.pixels[i] = transparency && s.kept[i] ? transparent : mapIndex[frame.pixels[i]];
+  std::uint8_t* const pixels = frame.pixels.data();
+  const std::uint8_t* const kept = s.kept.data();
+  const std::size_t count = frame.pixels.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    pixels[i] = transparency && kept[i] ? transparent : mapIndex[pixels[i]];
   }
   return frame;
 }
