@@ -103,6 +103,12 @@ Survey survey(const Picture* before, const Picture& after, Rect rect) {
   const std::vector<const std::uint8_t*> afterRows = screenRows(after, rect.top, rect.bottom);
   const std::vector<const std::uint8_t*> beforeRows =
       before ? screenRows(*before, rect.top, rect.bottom) : std::vector<const std::uint8_t*>{};
+  // Likewise a logical column under the same screen pixels as the one to its left.
+  std::vector<std::uint8_t> sameAsLeft(width, 0);
+  for (std::size_t x = 1; x < width; ++x) {
+    sameAsLeft[x] = afterColumns[x] == afterColumns[x - 1] &&
+                    (!before || beforeColumns[x] == beforeColumns[x - 1]);
+  }
   std::size_t i = 0;
   for (int ly = rect.top; ly < rect.bottom; ++ly) {
     const std::uint8_t* afterRow = afterRows[ly - rect.top];
@@ -117,6 +123,11 @@ Survey survey(const Picture* before, const Picture& after, Rect rect) {
       continue;
     }
     for (std::size_t x = 0; x < width; ++x, ++i) {
+      if (sameAsLeft[x]) {
+        indices[i] = indices[i - 1];
+        kept[i] = kept[i - 1];
+        continue;
+      }
       const std::uint8_t index = afterRow[afterColumns[x]];
       const PackedRgb colour = after.colours[index];
       indices[i] = index;
@@ -221,8 +232,14 @@ FrameImage makeFrame(const Picture* before, const Picture& after, Rect rect,
   std::uint8_t* const pixels = frame.pixels.data();
   const std::uint8_t* const kept = s.kept.data();
   const std::size_t count = frame.pixels.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    pixels[i] = transparency && kept[i] ? transparent : mapIndex[pixels[i]];
+  if (!transparency) {
+    for (std::size_t i = 0; i < count; ++i) pixels[i] = mapIndex[pixels[i]];
+  } else {
+    // Kept pixels come and go at random in an attractor's frame: a mask, not a branch.
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto keep = static_cast<std::uint8_t>(0 - kept[i]);  // 0xFF where kept, else 0
+      pixels[i] = static_cast<std::uint8_t>((transparent & keep) | (mapIndex[pixels[i]] & ~keep));
+    }
   }
   return frame;
 }
