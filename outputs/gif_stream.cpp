@@ -55,7 +55,8 @@ bool GifStream::begin(OutputFile& file, const std::vector<PackedRgb>& globalMap)
       EGifPutScreenDesc(gif_, kLogicalWidth, kLogicalHeight, map->BitsPerPixel, 0, map) == GIF_OK &&
       putLoop();
   GifFreeMapObject(map);
-  return ok || fail();
+  // The header is written at once: a file that takes nothing is refused before the show.
+  return (ok && flush(false)) || fail();
 }
 
 bool GifStream::putFrame(const FrameImage& frame, int delay) {
