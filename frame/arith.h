@@ -224,25 +224,25 @@ class Ext {
   // result is checked only where it left the range.
   MATHGALLERY_ALWAYS_INLINE friend constexpr Ext operator+(Ext a, Ext b) {
     if (bothNormal(a, b)) [[likely]] {
-      return rounded<kFaulting>(ext_detail::sumOf(a.operand(), b.operand()));
+      return rounded(ext_detail::sumOf(a.operand(), b.operand()), kFaulting);
     }
     return checked(addSpecial(a, b, false));
   }
   MATHGALLERY_ALWAYS_INLINE friend constexpr Ext operator-(Ext a, Ext b) {
     if (bothNormal(a, b)) [[likely]] {
-      return rounded<kFaulting>(ext_detail::sumOf(a.operand(), (-b).operand()));
+      return rounded(ext_detail::sumOf(a.operand(), (-b).operand()), kFaulting);
     }
     return checked(addSpecial(a, b, true));
   }
   MATHGALLERY_ALWAYS_INLINE friend constexpr Ext operator*(Ext a, Ext b) {
     if (bothNormal(a, b)) [[likely]] {
-      return rounded<kFaulting>(ext_detail::productOf(a.operand(), b.operand()));
+      return rounded(ext_detail::productOf(a.operand(), b.operand()), kFaulting);
     }
     return checked(multiplySpecial(a, b));
   }
   MATHGALLERY_ALWAYS_INLINE friend constexpr Ext operator/(Ext a, Ext b) {
     if (bothNormal(a, b)) [[likely]] {
-      return rounded<kFaulting>(ext_detail::quotientOf(a.operand(), b.operand()));
+      return rounded(ext_detail::quotientOf(a.operand(), b.operand()), kFaulting);
     }
     if (b.isZero()) raiseFault(kDivisionByZero);
     return checked(divideSpecial(a, b));
@@ -277,7 +277,7 @@ class Ext {
 
   // The value nearest to u, ties to even: denormalised first when it is too small,
   // an infinity when too large. The common case is here, the rest out of line.
-  static constexpr Ext nearest(ext_detail::Unrounded u) { return rounded<kQuiet>(u); }
+  static constexpr Ext nearest(ext_detail::Unrounded u) { return rounded(u, kQuiet); }
 
   friend Ext Sqrt(Ext a);
   friend constexpr Ext roundToIntegral(Ext a);
@@ -313,8 +313,7 @@ class Ext {
   // nearest(u), and with kFaulting "Overflow" for an infinity.
   static constexpr bool kQuiet = false;
   static constexpr bool kFaulting = true;
-  template <bool Faulting>
-  MATHGALLERY_ALWAYS_INLINE static constexpr Ext rounded(Unrounded u) {
+  MATHGALLERY_ALWAYS_INLINE static constexpr Ext rounded(Unrounded u, bool faulting) {
     std::uint64_t sig = u.hi;
     int exponent = u.exponent;
     if (ext_detail::roundsUp(sig, u.lo) && ++sig == 0) {
@@ -324,8 +323,7 @@ class Ext {
     if (exponent - 1u < unsigned{ext_detail::kMaxExponent}) [[likely]] {
       return raw((u.negative ? ext_detail::kSignBit : 0) | exponent, sig);
     }
-    if constexpr (Faulting) return checked(roundedOutOfRange(u));
-    return roundedOutOfRange(u);
+    return faulting ? checked(roundedOutOfRange(u)) : roundedOutOfRange(u);
   }
   MATHGALLERY_ALWAYS_INLINE static constexpr bool bothNormal(Ext a, Ext b) {
     return a.isNormal() && b.isNormal();
