@@ -1,6 +1,7 @@
 #include "outputs/gif_frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "frame/screen.h"
@@ -28,6 +29,37 @@ std::vector<const std::uint8_t*> screenRows(const Picture& p, int top, int botto
     rows[ly - top] = &p.pixels[static_cast<std::size_t>(row) * p.width];
   }
   return rows;
+}
+
+// Eight pixels of a row as one word, the first pixel in its lowest byte.
+std::uint64_t eightPixels(const std::uint8_t* p) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The first and the last place where two rows of `width` pixels differ, which they do
+// somewhere: eight pixels at a time, then one at a time.
+int firstDifference(const std::uint8_t* a, const std::uint8_t* b, int width) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const std::uint64_t d = eightPixels(a + x) ^ eightPixels(b + x);
+    if (d != 0) return x + std::countr_zero(d) / 8;
+  }
+  while (a[x] == b[x]) ++x;
+  return x;
+}
+
+int lastDifference(const std::uint8_t* a, const std::uint8_t* b, int width) {
+  int end = width;
+  for (; end >= 8; end -= 8) {
+    const std::uint64_t d = eightPixels(a + end - 8) ^ eightPixels(b + end - 8);
+    if (d != 0) return end - 1 - std::countl_zero(d) / 8;
+  }
+  int x = end - 1;
+  while (a[x] == b[x]) --x;
+  return x;
 }
 
 int indexOf(const std::vector<PackedRgb>& map, PackedRgb colour) {
@@ -185,10 +217,8 @@ Rect changedRect(const Picture& before, const Picture& after) {
       const std::uint8_t* a = &before.pixels[static_cast<std::size_t>(y) * w];
       const std::uint8_t* b = &after.pixels[static_cast<std::size_t>(y) * w];
       if (std::memcmp(a, b, w) == 0) continue;
-      int first = 0;
-      while (a[first] == b[first]) ++first;
-      int last = w - 1;
-      while (a[last] == b[last]) --last;
+      const int first = firstDifference(a, b, w);
+      const int last = lastDifference(a, b, w);
       include(first * after.scaleX, after.logicalTop(y), (last + 1) * after.scaleX,
               after.logicalTop(y + 1));
     }
