@@ -1,11 +1,42 @@
 // The dotted sphere: 31 latitude rings of 101 dots on the unit sphere, in an oblique
 // projection that shows each ring as an ellipse, coloured by latitude.
+#include <cstdint>
+#include <unordered_map>
+
 #include "demos/demos.h"
 
 namespace mg {
 
+namespace {
+
+// Sines and cosines of the few angles the dots share (31 latitudes, 101 longitudes),
+// each computed once: a result depends on the bits of its argument alone, so a
+// remembered one is the same value.
+class RememberedTrig {
+ public:
+  Ext Sin(Single radians) { return pairOf(radians).sine; }
+  Ext Cos(Single radians) { return pairOf(radians).cosine; }
+
+ private:
+  struct Pair {
+    Ext sine;
+    Ext cosine;
+  };
+
+  const Pair& pairOf(Single radians) {
+    const auto [place, isNew] = pairs_.try_emplace(ext_detail::bitCast<std::uint32_t>(radians));
+    if (isNew) place->second = {mg::Sin(radians), mg::Cos(radians)};
+    return place->second;
+  }
+
+  std::unordered_map<std::uint32_t, Pair> pairs_;
+};
+
+}  // namespace
+
 void SphereGridDemo(Show& show) {
   Screen& screen = show.screen;
+  RememberedTrig trig;
 
   // Screen y is the sphere's third coordinate plus K times its second, with
   // K = -1 + 2 / 3.141592654 as the heading prints it.
@@ -25,8 +56,8 @@ void SphereGridDemo(Show& show) {
     for (Single column = 0; column <= 50; column = asSingle(Ext(column) + 0.5f)) {
       const Single N = asSingle(Ext(column) * 2.0f * 0.06283185308);
       const Single m = asSingle(Ext(row) * 0.20943974f);
-      const Single x = asSingle(Sin(m) * Cos(N));
-      const Single Y = asSingle(Sin(m) * Sin(N) * K + Cos(m));
+      const Single x = asSingle(trig.Sin(m) * trig.Cos(N));
+      const Single Y = asSingle(trig.Sin(m) * trig.Sin(N) * K + trig.Cos(m));
       screen.PlotPoint(x, Y);
       show.Pause(1000);
     }

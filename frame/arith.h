@@ -56,6 +56,17 @@ class Fault : public std::runtime_error {
 
 [[noreturn]] inline void raiseFault(const char* message) { throw Fault(message); }
 
+// The common path of every operation is compiled into the formula that uses it, so the
+// operands stay in registers from one operation to the next; the rare cases (zeros,
+// subnormals, infinities, NaNs) are calls.
+#if defined(__GNUC__) || defined(__clang__)
+#define MATHGALLERY_ALWAYS_INLINE [[gnu::always_inline]]
+#define MATHGALLERY_NEVER_INLINE [[gnu::noinline]]
+#else
+#define MATHGALLERY_ALWAYS_INLINE
+#define MATHGALLERY_NEVER_INLINE
+#endif
+
 namespace ext_detail {
 
 inline constexpr int kMaxExponent = 0x7FFE;  // the largest biased exponent of a finite value
@@ -91,7 +102,7 @@ constexpr To bitCast(From from) {
 }
 
 // Whether hi + lo / 2^64 rounds up to hi + 1: to nearest, ties to even.
-constexpr bool roundsUp(std::uint64_t hi, std::uint64_t lo) {
+MATHGALLERY_ALWAYS_INLINE constexpr bool roundsUp(std::uint64_t hi, std::uint64_t lo) {
   return lo > kHalf || (lo == kHalf && (hi & 1) != 0);
 }
 
@@ -116,7 +127,7 @@ constexpr Unrounded shiftedRight(Unrounded u, int shift) {
 }
 
 // a + b, exact but for the sticky bit.
-constexpr Unrounded sumOf(Operand a, Operand b) {
+MATHGALLERY_ALWAYS_INLINE constexpr Unrounded sumOf(Operand a, Operand b) {
   if (a.exponent < b.exponent || (a.exponent == b.exponent && a.sig < b.sig)) {
     const Operand larger = b;
     b = a;
@@ -155,7 +166,7 @@ constexpr Unrounded sumOf(Operand a, Operand b) {
 }
 
 // a * b, exact.
-constexpr Unrounded productOf(Operand a, Operand b) {
+MATHGALLERY_ALWAYS_INLINE constexpr Unrounded productOf(Operand a, Operand b) {
   const wide::U128 p = wide::multiply(a.sig, b.sig);
   const bool negative = a.negative != b.negative;
   const int exponent = a.exponent + b.exponent - 16383;
@@ -165,7 +176,7 @@ constexpr Unrounded productOf(Operand a, Operand b) {
 
 // a / b: 64 quotient bits, then from the remainder whether the rest is below, at or
 // above one half (exactly one half cannot occur, but is kept exact all the same).
-constexpr Unrounded quotientOf(Operand a, Operand b) {
+MATHGALLERY_ALWAYS_INLINE constexpr Unrounded quotientOf(Operand a, Operand b) {
   const bool negative = a.negative != b.negative;
   const bool atLeastOne = a.sig >= b.sig;
   const wide::U128 dividend =
@@ -188,13 +199,13 @@ class Ext {
  public:
   constexpr Ext() = default;
   // Exact, and implicit: promotion is the point.
-  constexpr Ext(Single v);  // NOLINT(google-explicit-constructor)
-  constexpr Ext(Double v);  // NOLINT(google-explicit-constructor)
+  MATHGALLERY_ALWAYS_INLINE constexpr Ext(Single v);  // NOLINT(google-explicit-constructor)
+  MATHGALLERY_ALWAYS_INLINE constexpr Ext(Double v);  // NOLINT(google-explicit-constructor)
   template <std::integral Integer>
   constexpr Ext(Integer v);  // NOLINT(google-explicit-constructor)
 
   // The value's bits.
-  constexpr X87Bits bits() const { return {se_, sig_}; }
+  constexpr X87Bits bits() const { return {static_cast<std::uint16_t>(se_), sig_}; }
   // The value of the bits `b`, as the x87 unit reads them: a pseudo-denormal
   // (exponent field 0 with the integer bit set) is the normal number of the same
   // value, and the encodings that unit refuses as operands (a clear integer bit with a
@@ -209,12 +220,32 @@ class Ext {
   static constexpr Ext multiply(Ext a, Ext b);
   static constexpr Ext divide(Ext a, Ext b);
 
-  friend constexpr Ext operator+(Ext a, Ext b) { return checked(add(a, b)); }
-  friend constexpr Ext operator-(Ext a, Ext b) { return checked(subtract(a, b)); }
-  friend constexpr Ext operator*(Ext a, Ext b) { return checked(multiply(a, b)); }
-  friend constexpr Ext operator/(Ext a, Ext b) {
+  // As the operations above, with "Overflow" for an infinite result. A rounded normal
+  // result is checked only where it left the range.
+  MATHGALLERY_ALWAYS_INLINE friend constexpr Ext operator+(Ext a, Ext b) {
+    if (bothNormal(a, b)) [[likely]] {
+      return rounded(ext_detail::sumOf(a.operand(), b.operand()), kFaulting);
+    }
+    return checked(addSpecial(a, b, false));
+  }
+  MATHGALLERY_ALWAYS_INLINE friend constexpr Ext operator-(Ext a, Ext b) {
+    if (bothNormal(a, b)) [[likely]] {
+      return rounded(ext_detail::sumOf(a.operand(), (-b).operand()), kFaulting);
+    }
+    return checked(addSpecial(a, b, true));
+  }
+  MATHGALLERY_ALWAYS_INLINE friend constexpr Ext operator*(Ext a, Ext b) {
+    if (bothNormal(a, b)) [[likely]] {
+      return rounded(ext_detail::productOf(a.operand(), b.operand()), kFaulting);
+    }
+    return checked(multiplySpecial(a, b));
+  }
+  MATHGALLERY_ALWAYS_INLINE friend constexpr Ext operator/(Ext a, Ext b) {
+    if (bothNormal(a, b)) [[likely]] {
+      return rounded(ext_detail::quotientOf(a.operand(), b.operand()), kFaulting);
+    }
     if (b.isZero()) raiseFault(kDivisionByZero);
-    return checked(divide(a, b));
+    return checked(divideSpecial(a, b));
   }
   friend constexpr Ext operator-(Ext a) { return raw(a.se_ ^ ext_detail::kSignBit, a.sig_); }
 
@@ -246,18 +277,7 @@ class Ext {
 
   // The value nearest to u, ties to even: denormalised first when it is too small,
   // an infinity when too large. The common case is here, the rest out of line.
-  static constexpr Ext nearest(ext_detail::Unrounded u) {
-    std::uint64_t sig = u.hi;
-    int exponent = u.exponent;
-    if (ext_detail::roundsUp(sig, u.lo) && ++sig == 0) {
-      sig = ext_detail::kIntegerBit;
-      ++exponent;
-    }
-    if (exponent - 1u < unsigned{ext_detail::kMaxExponent}) [[likely]] {
-      return raw((u.negative ? ext_detail::kSignBit : 0) | exponent, sig);
-    }
-    return roundedOutOfRange(u);
-  }
+  static constexpr Ext nearest(ext_detail::Unrounded u) { return rounded(u, kQuiet); }
 
   friend Ext Sqrt(Ext a);
   friend constexpr Ext roundToIntegral(Ext a);
@@ -272,7 +292,7 @@ class Ext {
 
   static constexpr Ext raw(unsigned signAndExponent, std::uint64_t sig) {
     Ext e;
-    e.se_ = static_cast<std::uint16_t>(signAndExponent);
+    e.se_ = signAndExponent;
     e.sig_ = sig;
     return e;
   }
@@ -289,6 +309,25 @@ class Ext {
   // A normal value taken apart.
   constexpr Operand operand() const { return {isNegative(), exponentField(), sig_}; }
   static constexpr Ext roundedOutOfRange(Unrounded u);
+
+  // nearest(u), and with kFaulting "Overflow" for an infinity.
+  static constexpr bool kQuiet = false;
+  static constexpr bool kFaulting = true;
+  MATHGALLERY_ALWAYS_INLINE static constexpr Ext rounded(Unrounded u, bool faulting) {
+    std::uint64_t sig = u.hi;
+    int exponent = u.exponent;
+    if (ext_detail::roundsUp(sig, u.lo) && ++sig == 0) {
+      sig = ext_detail::kIntegerBit;
+      ++exponent;
+    }
+    if (exponent - 1u < unsigned{ext_detail::kMaxExponent}) [[likely]] {
+      return raw((u.negative ? ext_detail::kSignBit : 0) | exponent, sig);
+    }
+    return faulting ? checked(roundedOutOfRange(u)) : roundedOutOfRange(u);
+  }
+  MATHGALLERY_ALWAYS_INLINE static constexpr bool bothNormal(Ext a, Ext b) {
+    return a.isNormal() && b.isNormal();
+  }
 
   // a + b or a - b when either is no normal number.
   static Ext addSpecial(Ext a, Ext b, bool subtracting);
@@ -328,7 +367,7 @@ class Ext {
   // A Single or Double from its bits: FractionBits stored significand bits below
   // ExponentBits exponent bits. A signalling NaN comes out quiet.
   template <class Bits, int FractionBits, int ExponentBits>
-  static constexpr Ext fromBinary(Bits b) {
+  MATHGALLERY_ALWAYS_INLINE static constexpr Ext fromBinary(Bits b) {
     constexpr unsigned kMaxField = (1u << ExponentBits) - 1;
     constexpr int kRebias = 16383 - static_cast<int>(kMaxField >> 1);
     const unsigned field = static_cast<unsigned>(b >> FractionBits) & kMaxField;
@@ -343,7 +382,7 @@ class Ext {
   }
   // Zeros, subnormals, infinities and NaNs for fromBinary.
   template <class Bits, int FractionBits, int ExponentBits>
-  static constexpr Ext fromBinarySpecial(Bits b) {
+  MATHGALLERY_NEVER_INLINE static constexpr Ext fromBinarySpecial(Bits b) {
     constexpr int kMaxField = (1 << ExponentBits) - 1;
     constexpr int kBias = kMaxField >> 1;
     const bool negative = (b >> (ExponentBits + FractionBits)) != 0;
@@ -364,7 +403,9 @@ class Ext {
   constexpr Bits toBinary() const;
 
   std::uint64_t sig_ = 0;
-  std::uint16_t se_ = 0;
+  // The sign and the exponent field, the 16 bits of X87Bits::signAndExponent held in a
+  // full word, as the operations work on them (always below 2^16).
+  std::uint32_t se_ = 0;
 };
 
 // The square root, correctly rounded; -0 for -0, the default NaN below zero.

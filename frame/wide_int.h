@@ -6,11 +6,14 @@
 // compilers and 32-bit targets have none) the same results come from 32-bit halves.
 // Both ways are exact integer arithmetic, so they give the same bits; the halves are
 // always compiled, so the tests check them against the other way, and defining
-// MATHGALLERY_NO_INT128 makes the whole program use them.
+// MATHGALLERY_NO_INT128 makes the whole program use them. On x86-64 the division is
+// the processor's own instruction (MATHGALLERY_NO_DIVIDE_INSTRUCTION turns it off);
+// the tests check it against both portable ways.
 #pragma once
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace mg::wide {
 
@@ -72,7 +75,9 @@ constexpr QuotientRemainder divide(U128 n, std::uint64_t d) {
 
 }  // namespace halves
 
-#if defined(__SIZEOF_INT128__) && !defined(MATHGALLERY_NO_INT128)
+// WebAssembly has 128-bit integers only as calls into the compiler's runtime (it has no
+// 64 x 64 -> 128-bit product and no wide division), slower there than the halves inline.
+#if defined(__SIZEOF_INT128__) && !defined(MATHGALLERY_NO_INT128) && !defined(__wasm__)
 
 inline constexpr bool kNativeInt128 = true;
 
@@ -81,18 +86,58 @@ constexpr U128 multiply(std::uint64_t a, std::uint64_t b) {
   return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
 }
 
-// n / d and n % d for n.hi < d.
+namespace portable {
+
+// n / d and n % d for n.hi < d, by the compiler's 128-bit division (a call into its
+// runtime, which cannot know that the quotient fits in 64 bits).
 constexpr QuotientRemainder divide(U128 n, std::uint64_t d) {
   const unsigned __int128 dividend = (static_cast<unsigned __int128>(n.hi) << 64) | n.lo;
   return {static_cast<std::uint64_t>(dividend / d), static_cast<std::uint64_t>(dividend % d)};
 }
 
+}  // namespace portable
+
 #else
 
 inline constexpr bool kNativeInt128 = false;
 
-using halves::divide;
 using halves::multiply;
+
+namespace portable {
+using halves::divide;
+}  // namespace portable
+
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(MATHGALLERY_NO_INT128) && !defined(MATHGALLERY_NO_DIVIDE_INSTRUCTION)
+
+inline constexpr bool kDivideInstruction = true;
+
+namespace instruction {
+
+// n / d and n % d for n.hi < d by the processor's one 128-by-64-bit division (which
+// would trap on a quotient too large, as n.hi < d rules out).
+inline QuotientRemainder divide(U128 n, std::uint64_t d) {
+  std::uint64_t quotient = 0, remainder = 0;
+  __asm__("divq %[d]" : "=a"(quotient), "=d"(remainder) : [d] "rm"(d), "a"(n.lo), "d"(n.hi));
+  return {quotient, remainder};
+}
+
+}  // namespace instruction
+
+// n / d and n % d for n.hi < d: by the instruction at run time, the portable way
+// when a constant is computed.
+constexpr QuotientRemainder divide(U128 n, std::uint64_t d) {
+  if (std::is_constant_evaluated()) return portable::divide(n, d);
+  return instruction::divide(n, d);
+}
+
+#else
+
+inline constexpr bool kDivideInstruction = false;
+
+using portable::divide;
 
 #endif
 

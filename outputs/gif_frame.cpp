@@ -1,6 +1,7 @@
 #include "outputs/gif_frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "frame/screen.h"
@@ -28,6 +29,37 @@ std::vector<const std::uint8_t*> screenRows(const Picture& p, int top, int botto
     rows[ly - top] = &p.pixels[static_cast<std::size_t>(row) * p.width];
   }
   return rows;
+}
+
+// Eight pixels of a row as one word, the first pixel in its lowest byte.
+std::uint64_t eightPixels(const std::uint8_t* p) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The first and the last place where two rows of `width` pixels differ, which they do
+// somewhere: eight pixels at a time, then one at a time.
+int firstDifference(const std::uint8_t* a, const std::uint8_t* b, int width) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const std::uint64_t d = eightPixels(a + x) ^ eightPixels(b + x);
+    if (d != 0) return x + std::countr_zero(d) / 8;
+  }
+  while (a[x] == b[x]) ++x;
+  return x;
+}
+
+int lastDifference(const std::uint8_t* a, const std::uint8_t* b, int width) {
+  int end = width;
+  for (; end >= 8; end -= 8) {
+    const std::uint64_t d = eightPixels(a + end - 8) ^ eightPixels(b + end - 8);
+    if (d != 0) return end - 1 - std::countl_zero(d) / 8;
+  }
+  int x = end - 1;
+  while (a[x] == b[x]) --x;
+  return x;
 }
 
 int indexOf(const std::vector<PackedRgb>& map, PackedRgb colour) {
@@ -86,37 +118,66 @@ struct Survey {
 
 Survey survey(const Picture* before, const Picture& after, Rect rect) {
   Survey s;
-  const std::size_t area = static_cast<std::size_t>(rect.width()) * rect.height();
+  const std::size_t width = static_cast<std::size_t>(rect.width());
+  const std::size_t area = width * rect.height();
   s.indices.resize(area);
   s.kept.assign(area, 0);
+  // The loops write through plain pointers and keep their tables local: a byte
+  // written through a vector may alias anything, which would reload every table.
+  std::uint8_t* const indices = s.indices.data();
+  std::uint8_t* const kept = s.kept.data();
+  std::array<bool, 256> present{};
   std::array<bool, 256> changed{};  // palette indices with a changed pixel
+  bool anyKept = false;
   const std::vector<int> afterColumns = screenColumns(after, rect.left, rect.right);
   const std::vector<int> beforeColumns =
       before ? screenColumns(*before, rect.left, rect.right) : std::vector<int>{};
   const std::vector<const std::uint8_t*> afterRows = screenRows(after, rect.top, rect.bottom);
   const std::vector<const std::uint8_t*> beforeRows =
       before ? screenRows(*before, rect.top, rect.bottom) : std::vector<const std::uint8_t*>{};
+  // Likewise a logical column under the same screen pixels as the one to its left.
+  std::vector<std::uint8_t> sameAsLeft(width, 0);
+  for (std::size_t x = 1; x < width; ++x) {
+    sameAsLeft[x] = afterColumns[x] == afterColumns[x - 1] &&
+                    (!before || beforeColumns[x] == beforeColumns[x - 1]);
+  }
   std::size_t i = 0;
   for (int ly = rect.top; ly < rect.bottom; ++ly) {
     const std::uint8_t* afterRow = afterRows[ly - rect.top];
     const std::uint8_t* beforeRow = before ? beforeRows[ly - rect.top] : nullptr;
-    for (int x = 0; x < rect.width(); ++x, ++i) {
+    // A screen row repeated on the logical screen: the same pixels as the row above,
+    // and no colour that row has not already listed.
+    if (ly > rect.top && afterRow == afterRows[ly - rect.top - 1] &&
+        (!before || beforeRow == beforeRows[ly - rect.top - 1])) {
+      std::copy_n(indices + i - width, width, indices + i);
+      std::copy_n(kept + i - width, width, kept + i);
+      i += width;
+      continue;
+    }
+    for (std::size_t x = 0; x < width; ++x, ++i) {
+      if (sameAsLeft[x]) {
+        indices[i] = indices[i - 1];
+        kept[i] = kept[i - 1];
+        continue;
+      }
       const std::uint8_t index = afterRow[afterColumns[x]];
       const PackedRgb colour = after.colours[index];
-      s.indices[i] = index;
-      if (!s.present[index]) {
-        s.present[index] = true;
+      indices[i] = index;
+      if (!present[index]) {
+        present[index] = true;
         addOnce(s.all, colour);
       }
       if (beforeRow && before->colours[beforeRow[beforeColumns[x]]] == colour) {
-        s.kept[i] = 1;
-        s.anyKept = true;
+        kept[i] = 1;
+        anyKept = true;
       } else if (!changed[index]) {
         changed[index] = true;
         addOnce(s.needed, colour);
       }
     }
   }
+  s.present = present;
+  s.anyKept = anyKept;
   return s;
 }
 
@@ -156,10 +217,8 @@ Rect changedRect(const Picture& before, const Picture& after) {
       const std::uint8_t* a = &before.pixels[static_cast<std::size_t>(y) * w];
       const std::uint8_t* b = &after.pixels[static_cast<std::size_t>(y) * w];
       if (std::memcmp(a, b, w) == 0) continue;
-      int first = 0;
-      while (a[first] == b[first]) ++first;
-      int last = w - 1;
-      while (a[last] == b[last]) --last;
+      const int first = firstDifference(a, b, w);
+      const int last = lastDifference(a, b, w);
       include(first * after.scaleX, after.logicalTop(y), (last + 1) * after.scaleX,
               after.logicalTop(y + 1));
     }
@@ -200,8 +259,17 @@ FrameImage makeFrame(const Picture* before, const Picture& after, Rect rect,
   const bool transparency = frame.transparent != kNoTransparentColour;
   const auto transparent = static_cast<std::uint8_t>(frame.transparent);
   frame.pixels = std::move(s.indices);
-  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
-    frame.pixels[i] = transparency && s.kept[i] ? transparent : mapIndex[frame.pixels[i]];
+  std::uint8_t* const pixels = frame.pixels.data();
+  const std::uint8_t* const kept = s.kept.data();
+  const std::size_t count = frame.pixels.size();
+  if (!transparency) {
+    for (std::size_t i = 0; i < count; ++i) pixels[i] = mapIndex[pixels[i]];
+  } else {
+    // Kept pixels come and go at random in an attractor's frame: a mask, not a branch.
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto keep = static_cast<std::uint8_t>(0 - kept[i]);  // 0xFF where kept, else 0
+      pixels[i] = static_cast<std::uint8_t>((transparent & keep) | (mapIndex[pixels[i]] & ~keep));
+    }
   }
   return frame;
 }

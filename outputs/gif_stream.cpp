@@ -3,7 +3,6 @@
 #include <gif_lib.h>
 
 #include <cstdint>
-#include <string_view>
 #include <type_traits>
 
 #include "outputs/output_file.h"
@@ -26,17 +25,29 @@ ColorMapObject* makeColourMap(const std::vector<PackedRgb>& colours) {
   return GifMakeMapObject(size, entries.data());
 }
 
-// The encoder's bytes go through the output file, which checks every write.
-int writeToFile(GifFileType* gif, const GifByteType* bytes, int length) {
-  auto* file = static_cast<OutputFile*>(gif->UserData);
-  const std::string_view chunk(reinterpret_cast<const char*>(bytes), length);
-  return file->write(chunk) ? length : 0;
-}
+// The size of the blocks written to the file.
+constexpr std::size_t kBlockSize = 64 * 1024;
 
 }  // namespace
 
+// The encoder's bytes, held until they fill a block.
+int GifStream::take(GifFileType* gif, const GifByteType* bytes, int length) {
+  auto* stream = static_cast<GifStream*>(gif->UserData);
+  stream->held_.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+  return length;
+}
+
+bool GifStream::flush(bool whenFull) {
+  if (held_.empty() || (whenFull && held_.size() < kBlockSize)) return true;
+  const bool written = file_->write(held_);
+  held_.clear();
+  return written;
+}
+
 bool GifStream::begin(OutputFile& file, const std::vector<PackedRgb>& globalMap) {
-  gif_ = EGifOpen(&file, writeToFile, &error_);
+  file_ = &file;
+  held_.reserve(2 * kBlockSize);
+  gif_ = EGifOpen(this, take, &error_);
   if (gif_ == nullptr) return false;
   EGifSetGifVersion(gif_, true);
   ColorMapObject* map = makeColourMap(globalMap);
@@ -44,7 +55,8 @@ bool GifStream::begin(OutputFile& file, const std::vector<PackedRgb>& globalMap)
       EGifPutScreenDesc(gif_, kLogicalWidth, kLogicalHeight, map->BitsPerPixel, 0, map) == GIF_OK &&
       putLoop();
   GifFreeMapObject(map);
-  return ok || fail();
+  // The header is written at once: a file that takes nothing is refused before the show.
+  return (ok && flush(false)) || fail();
 }
 
 bool GifStream::putFrame(const FrameImage& frame, int delay) {
@@ -74,14 +86,15 @@ bool GifStream::putFrame(const FrameImage& frame, int delay) {
   if (EGifPutLine(gif_, pixels.data(), static_cast<int>(pixels.size())) != GIF_OK) {
     return fail();
   }
-  return true;
+  return flush(true) || fail();
 }
 
 bool GifStream::close() {
   if (gif_ == nullptr) return true;
   const int status = EGifCloseFile(gif_, &error_);
   gif_ = nullptr;
-  return status == GIF_OK;
+  const bool written = flush(false);
+  return status == GIF_OK && written;
 }
 
 std::string GifStream::error() const {

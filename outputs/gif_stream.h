@@ -1,5 +1,6 @@
 // The GIF encoder's file, written as a stream of frames through an OutputFile,
-// which checks every write.
+// which checks every write. The encoder hands over a few bytes at a time; they go to
+// the file in blocks, so that a recording costs few system calls.
 #pragma once
 
 #include <string>
@@ -27,17 +28,22 @@ class GifStream {
   bool begin(OutputFile& file, const std::vector<PackedRgb>& globalMap);
   // Writes one frame, drawn over the ones before and shown for `delay` hundredths.
   bool putFrame(const FrameImage& frame, int delay);
-  // Writes the trailer and lets go of the file.
+  // Writes the trailer and what is still held, and lets go of the file.
   bool close();
 
   // The encoder's reason for the last failure.
   std::string error() const;
 
  private:
+  static int take(GifFileType* gif, const unsigned char* bytes, int length);
   bool putLoop();
   bool fail();
+  // Writes the bytes held, all of them or (`whenFull`) once they fill a block.
+  bool flush(bool whenFull);
 
   GifFileType* gif_ = nullptr;
+  OutputFile* file_ = nullptr;
+  std::string held_;
   int error_ = 0;
 };
 

@@ -45,6 +45,24 @@ TEST(GifFrameTest, ChangedRectBoundsEveryChangedPixel) {
   EXPECT_EQ(changedRect(kBlank, corner), (Rect{3, 3, 4, 4}));
 }
 
+// Rows are compared several pixels at a time: one changed pixel at every place of a
+// row whose width is no multiple of eight, alone and with a second one.
+TEST(GifFrameTest, ChangedRectFindsAChangeAtEveryPlaceOfAWideRow) {
+  const std::string blankRow(21, '0');
+  const Picture blank = picture({blankRow, blankRow}, kFour);
+  for (int x = 0; x < 21; ++x) {
+    std::string row = blankRow;
+    row[x] = '1';
+    EXPECT_EQ(changedRect(blank, picture({blankRow, row}, kFour)), (Rect{x, 1, x + 1, 2})) << x;
+    for (int other = x + 1; other < 21; ++other) {
+      std::string two = row;
+      two[other] = '2';
+      EXPECT_EQ(changedRect(blank, picture({two, blankRow}, kFour)), (Rect{x, 0, other + 1, 1}))
+          << x << ", " << other;
+    }
+  }
+}
+
 TEST(GifFrameTest, ChangedRectCountsInLogicalPixels) {
   // 2 x 2 screen pixels, each 2 wide and 1 high: a 4 x 2 logical screen.
   const Picture before = picture({"00", "00"}, kFour, 2, 1);

@@ -1,5 +1,6 @@
 // The 32-bit-halves way of the wide integer helper, which compilers without a 128-bit
-// integer use, against exact products and quotients.
+// integer use, against exact products and quotients; and the processor's division
+// instruction against the portable ways.
 #include "frame/wide_int.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,35 @@ TEST(WideInt, HalvesAgreeWithTheNativeType) {
     if (r.below(4) == 0) d = (d & ~std::uint64_t{0xFFFFFFFFu}) | 0xFFFFFF00u | r.below(256);
     if (d == 0) d = 1;
     const U128 n{(r.next() >> r.below(64)) % d, r.next()};
-    ASSERT_EQ(halves::divide(n, d), divide(n, d)) << n.hi << ":" << n.lo << " / " << d;
+    ASSERT_EQ(halves::divide(n, d), portable::divide(n, d)) << n.hi << ":" << n.lo << " / " << d;
+  }
+}
+
+// The processor's division instruction, where the program uses it, against both
+// portable ways: random operands of every size, and the edges of its precondition
+// (the largest top word a divisor allows, the smallest and largest divisors).
+TEST(WideInt, DivideInstructionAgreesWithThePortableWays) {
+  if (!kDivideInstruction) GTEST_SKIP() << "no division instruction used here";
+  constexpr std::uint64_t kMax = ~std::uint64_t{0};
+  const auto check = [](U128 n, std::uint64_t d) {
+    const QuotientRemainder expected = halves::divide(n, d);
+    ASSERT_EQ(portable::divide(n, d), expected) << n.hi << ":" << n.lo << " / " << d;
+    ASSERT_EQ(instruction::divide(n, d), expected) << n.hi << ":" << n.lo << " / " << d;
+  };
+  for (const std::uint64_t d : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3},
+                                std::uint64_t{1} << 63, kMax - 1, kMax}) {
+    for (const std::uint64_t lo : {std::uint64_t{0}, std::uint64_t{1}, kMax}) {
+      check({0, lo}, d);
+      check({d - 1, lo}, d);
+    }
+  }
+  testcases::Random r(22);
+  for (int i = 0; i < 2'000'000; ++i) {
+    std::uint64_t d = r.next() >> r.below(64);
+    if (d == 0) d = 1;
+    const std::uint64_t hi = r.below(8) == 0 ? d - 1 : (r.next() >> r.below(64)) % d;
+    check({hi, r.next() >> r.below(64)}, d);
+    if (HasFatalFailure()) return;
   }
 }
 
