@@ -7,10 +7,15 @@
 
 #include <bit>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include "frame/number_text.h"
 #include "frame/numerics.h"
+#include "tests/support/comparisons.h"
+#include "tests/support/files.h"
+#include "tests/support/show_parts.h"
 #include "tests/support/show_rig.h"
 
 #if defined(__SSE2__)
@@ -90,6 +95,14 @@ TEST_F(FlushToZeroTest, SubnormalWindowCornersStayApart) {
   ASSERT_TRUE(rig.recorder.points.back().pixel.has_value());
   EXPECT_EQ(rig.recorder.points.back().pixel->column, 319);
   EXPECT_EQ(rig.recorder.points.back().pixel->row, 199);
+}
+
+// The whole show, every number of it drawn and printed, as without flush-to-zero.
+TEST_F(FlushToZeroTest, TheShowIsUnchanged) {
+  const std::string golden = test::readGzipFile(std::filesystem::path(MATHGALLERY_SOURCE_DIR) /
+                                                "tests" / "golden" / "07153025" / "trace.txt.gz");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_TRUE(test::SameText(golden, test::showPartsAt({7, 15, 30, 25}).trace));
 }
 
 }  // namespace

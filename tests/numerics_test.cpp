@@ -20,15 +20,30 @@ struct NumberTextCase {
 };
 
 // The case's value as the shortest decimal that reads back as it (in the test only:
-// the program never lets the C library write a digit).
+// the program never lets the C library write a digit). Widened, narrowed and compared
+// in the program's arithmetic and by bit pattern, so that flush-to-zero cannot make
+// a subnormal case's name that of zero.
 std::string shortestDecimal(const std::variant<Single, Double>& value) {
+  const auto bitsOf = [](auto v) {
+    if constexpr (sizeof v == 4)
+      return std::bit_cast<std::uint32_t>(v);
+    else
+      return std::bit_cast<std::uint64_t>(v);
+  };
   return std::visit(
-      [](auto v) {
+      [&](auto v) {
+        const Double wide = Ext(v).nearestDouble();
         char text[32];
         for (int digits = 1;; ++digits) {
-          std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
-          if (static_cast<decltype(v)>(std::strtod(text, nullptr)) == v || digits == 17)
-            return std::string(text);
+          std::snprintf(text, sizeof text, "%.*g", digits, wide);
+          const Ext back(std::strtod(text, nullptr));
+          const auto readBack = [&] {
+            if constexpr (sizeof v == 4)
+              return back.nearestSingle();
+            else
+              return back.nearestDouble();
+          }();
+          if (bitsOf(readBack) == bitsOf(v) || digits == 17) return std::string(text);
         }
       },
       value);
