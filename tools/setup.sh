@@ -24,14 +24,14 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
 # of their own (see install_cross). They are not installed as :ARCH packages: dpkg wants
 # every library it holds for two architectures at one version, and the archive's
 # architectures do not always have the same one (security updates reach s390x later).
-declare -A CROSS_PACKAGES=(
+declare -gA CROSS_PACKAGES=(
   [aarch64]="g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user-static"
   [i386]="g++-i686-linux-gnu libc6-dev-i386-cross"
   [s390x]="g++-s390x-linux-gnu libc6-dev-s390x-cross qemu-user-static")
 # The same for every target: GoogleTest's sources, and the tools the scripts use.
 CROSS_COMMON_PACKAGES=(googletest pkg-config file)
 # Debian's name of each target's architecture.
-declare -A CROSS_DEBIAN_ARCHITECTURES=([aarch64]=arm64 [i386]=i386 [s390x]=s390x)
+declare -gA CROSS_DEBIAN_ARCHITECTURES=([aarch64]=arm64 [i386]=i386 [s390x]=s390x)
 CROSS_TARGET_LIBRARIES=(libpng16-16 libpng-dev zlib1g zlib1g-dev libmpfr6 libmpfr-dev libgmp10
   libgmp-dev)
 
