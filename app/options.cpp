@@ -123,6 +123,14 @@ bool isSnapshotIn(const std::string& path, const std::string& folder) {
   return snapshotName && sameOutputFile(parent, folder);
 }
 
+// What to record is asked only of a recording (after a build without the recorder
+// has refused these options for that).
+void refuseRecordingRangeWithoutRecording(const CLI::App& app) {
+  for (const char* option : {"--record-from", "--record-to"})
+    if (app.count(option) && !app.count("--record"))
+      throw CLI::ValidationError(option, "only with --record, which records the show");
+}
+
 // A flag is given once, and takes no value: `--loop=0` or `--loop --loop` are
 // refused, as a repeated option is.
 CLI::Option* oneFlag(CLI::Option* flag) {
@@ -236,23 +244,22 @@ ParseResult parseOptions(int argc, char** argv) {
                  "Write a PNG and a text file of every finished screen into DIR")
       ->type_name("DIR")
       ->check(named("a folder name"));
-  CLI::Option* record = app.add_option("--record", options.recordPath,
-                                       "Record the show as an animated GIF in FILE (- for stdout)")
-                            ->type_name("FILE")
-                            ->check(named("a file name for the GIF"));
+  app.add_option("--record", options.recordPath,
+                 "Record the show as an animated GIF in FILE (- for stdout)")
+      ->type_name("FILE")
+      ->check(named("a file name for the GIF"));
   app.add_option("--record-from", options.recordFrom,
                  "First demonstration recorded (default: --from)")
       ->type_name("N")
-      ->needs(record)
       ->check(expecting(kDemoNumber, isDemoNumber));
   app.add_option("--record-to", options.recordTo, "Last demonstration recorded (default: --to)")
       ->type_name("M")
-      ->needs(record)
       ->check(expecting(kDemoNumber, isDemoNumber));
 
   try {
     app.parse(argc, argv);
     refuseMissingParts(app);
+    refuseRecordingRangeWithoutRecording(app);
     options.countLength = std::chrono::nanoseconds(countNs);
     if (!app.count("--record-from")) options.recordFrom = plan.from;
     if (!app.count("--record-to")) options.recordTo = plan.to;
