@@ -160,6 +160,14 @@ bool isSnapshotIn(const std::string& path, const std::string& folder) {
   return snapshotName && sameOutputFile(parent, folder);
 }
 
+// What to record is asked only of a recording (after a build without the recorder
+// has refused these options for that).
+void refuseRecordingRangeWithoutRecording(const CLI::App& app) {
+  for (const char* option : {"--record-from", "--record-to"})
+    if (app.count(option) && !app.count("--record"))
+      throw CLI::ValidationError(option, "only with --record, which records the show");
+}
+
 // A flag is given once, and takes no value: `--loop=0` or `--loop --loop` are
 // refused, as a repeated option is.
 CLI::Option* oneFlag(CLI::Option* flag) {
@@ -275,18 +283,16 @@ ParseResult parseOptions(int argc, char** argv) {
                  "Write a PNG and a text file of every finished screen into DIR")
       ->type_name("DIR")
       ->check(named("a folder name"));
-  CLI::Option* record = app.add_option("--record", options.recordPath,
-                                       "Record the show as an animated GIF in FILE (- for stdout)")
-                            ->type_name("FILE")
-                            ->check(named("a file name for the GIF"));
+  app.add_option("--record", options.recordPath,
+                 "Record the show as an animated GIF in FILE (- for stdout)")
+      ->type_name("FILE")
+      ->check(named("a file name for the GIF"));
   app.add_option("--record-from", options.recordFrom,
                  "First demonstration recorded (default: --from)")
       ->type_name("N|NAME")
-      ->needs(record)
       ->transform(demoChoice());
   app.add_option("--record-to", options.recordTo, "Last demonstration recorded (default: --to)")
       ->type_name("M|NAME")
-      ->needs(record)
       ->transform(demoChoice());
 
   try {
@@ -296,6 +302,7 @@ ParseResult parseOptions(int argc, char** argv) {
       return {std::nullopt, 0};
     }
     refuseMissingParts(app);
+    refuseRecordingRangeWithoutRecording(app);
     options.countLength = std::chrono::nanoseconds(countNs);
     if (!app.count("--record-from")) options.recordFrom = plan.from;
     if (!app.count("--record-to")) options.recordTo = plan.to;

@@ -184,11 +184,22 @@ class RecordingOfTheFirstRound : public ShowObserver {
 // one that could not be written.
 std::vector<std::string> completeOutputs(Outputs& outputs) {
   std::vector<std::string> problems;
-  std::string error;
-  if (outputs.trace && !outputs.trace->finish(error)) problems.push_back("--trace: " + error);
-  if (outputs.snapshots && !outputs.snapshots->finish(error))
-    problems.push_back("--snapshots: " + error);
-  if (outputs.recorder && !outputs.recorder->finish(error)) problems.push_back(error);
+  // One output, its option's name before what went wrong unless its message names
+  // it already; memory that runs out here is that output's failure, and the others
+  // are still completed.
+  const auto complete = [&](auto* output, const std::string& option, bool messageNamesIt) {
+    if (!output) return;
+    std::string error;
+    try {
+      if (!output->finish(error))
+        problems.push_back(messageNamesIt ? error : option + ": " + error);
+    } catch (const std::bad_alloc&) {
+      problems.push_back(option + ": " + kOutOfMemory);
+    }
+  };
+  complete(outputs.trace.get(), "--trace", false);
+  complete(outputs.snapshots.get(), "--snapshots", false);
+  complete(outputs.recorder.get(), "--record", true);
   return problems;
 }
 

@@ -48,8 +48,8 @@ TEST_F(ProgramTest, BadOptionsGetOneLineAndStatusTwo) {
       {record + "--record-from 0", "--record-from"},
       {record + "--record-to 8", "--record-to"},
       {record + "--record-from 3 --record-to 2", "--record-to"},
-      {"--record-from 2", "--record-from requires --record"},
-      {"--record-to 2", "--record-to requires --record"},
+      {"--record-from 2", "--record-from: only with --record"},
+      {"--record-to 2", "--record-to: only with --record"},
       {"--from 0", "--from"},
       {"--from 8", "--from"},
       {"--to x", "--to"},
@@ -103,7 +103,6 @@ TEST_F(ProgramTest, OptionsOfAPartLeftOutOfTheBuildAreRefused) {
     const char* option;
   };
   const std::string trace = (dir_ / "never.txt").string();
-  const std::string record = "--record " + (dir_ / "never.gif").string() + " ";
   const PartCase cases[] = {
       {MATHGALLERY_HAS_WINDOW, "--window 960x720", "--window"},
       {MATHGALLERY_HAS_TERMINAL, "--terminal", "--terminal"},
