@@ -46,11 +46,11 @@ constexpr DemoInfo kCatalogue[] = {
      "times. The shape is the same in every run; only the dots' random colours follow from "
      "the clock, through the generator the fit reseeded."},
     {7, "matrix", "Eigenvalues of a random matrix",
-     "A 3 \u00d7 3 matrix A with random entries between 0 and 10 is printed, with the eigenvalues "
-     "a shifted QR iteration finds for it and an eigenvector for each. Then its characteristic "
-     "polynomial det(A \u2212 xI) is plotted, sampled at five points and refitted as a cubic by "
-     "least squares: being a cubic itself, the refit lies on the first curve. The entries come "
-     "from the clock: the generator is reseeded from the time of day."},
+     "A 3 \u00d7 3 matrix A with random entries between 0 and 10 is printed, with estimates of "
+     "its eigenvalues from a shifted QR-type iteration and of an eigenvector for each. Then its "
+     "characteristic polynomial det(A \u2212 xI) is plotted, sampled at five points and "
+     "refitted as a cubic by least squares: being a cubic itself, the refit lies on the first "
+     "curve. The entries come from the clock: the generator is reseeded from the time of day."},
 };
 
 static_assert(std::size(kCatalogue) == kDemoCount);

@@ -201,8 +201,7 @@ TEST_P(Pacing, RequestsThatCameTogetherAreHandedOnOneAtATimeWithoutWaiting) {
   const TimePoint start = window.clock + 1s;
   window.clock = start;
   window.events.emplace(start + 200ms, [](FakeDisplay& w) {
-    for (UserRequest r :
-         {UserRequest::Slower, UserRequest::Slower, UserRequest::Faster})
+    for (UserRequest r : {UserRequest::Slower, UserRequest::Slower, UserRequest::Faster})
       w.requests.push(r);
   });
   std::vector<UserRequest> got;

@@ -128,12 +128,7 @@ TEST(TerminalDisplay, KeysReachThePacer) {
   resume.join();
   EXPECT_GE(ShowClock::now() - start, 400ms);
   EXPECT_FALSE(pacer.frozen());
-  PlaybackTerminal terminal(80, 25);
-  // From the first cell written: after the take-over and the screen's clearing.
-  const std::string_view cleared = "\x1b[2J";
-  terminal.play(whileFrozen.substr(whileFrozen.find(cleared) + cleared.size()));
-  std::string lastLine;
-  for (int column = 0; column < 80; ++column) lastLine += terminal.at(column, 24).glyph;
+  const std::string lastLine = test::lastRowShown(whileFrozen, 80, 25);
   EXPECT_EQ(lastLine.find(" mathgallery \u2014 frozen "), 0u) << lastLine;
 
   EXPECT_TRUE(pty.type("q"));
@@ -142,16 +137,8 @@ TEST(TerminalDisplay, KeysReachThePacer) {
   EXPECT_TRUE(pty.modeRestored());
 }
 
-// The last line as a terminal of 80 x 25 shows it after `out`, from the screen's
-// first clearing on.
-std::string lastLineOf(const std::string& out) {
-  PlaybackTerminal terminal(80, 25);
-  const std::string_view cleared = "\x1b[2J";
-  terminal.play(std::string_view(out).substr(out.find(cleared) + cleared.size()));
-  std::string line;
-  for (int column = 0; column < 80; ++column) line += terminal.at(column, 24).glyph;
-  return line;
-}
+// The last line as a terminal of 80 x 25 shows it after `out`.
+std::string lastLineOf(const std::string& out) { return test::lastRowShown(out, 80, 25); }
 
 TEST(TerminalDisplay, TheLastLineNamesTheDemonstrationShown) {
   DisplayOnTerminal on;

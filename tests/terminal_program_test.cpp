@@ -17,10 +17,14 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/program.h"
+#include "tests/support/files.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/terminal_child.h"
+#include "tests/support/terminal_screens.h"
 
 namespace mg {
 namespace {
@@ -163,6 +167,47 @@ TEST(TerminalProgram, CtrlZGivesTheTerminalBackAndResumingTakesItAgain) {
   EXPECT_TRUE(pty.modeRestored());
   pty.stopReading();
   EXPECT_TRUE(pty.output().ends_with(kGiveBack));
+}
+
+TEST(TerminalProgram, GoingBackShowsTheDemonstrationAgainWithTheSameNumbers) {
+  const test::TempFolder folder("going-back");
+  const std::string clock = "12:34:56.78", shown = " --from fit --to lorenz";
+  const std::string whole = (folder / "whole.txt").string(), back = (folder / "back.txt").string();
+  const test::ProgramRun reference = test::runProgram(
+      "--headless --count-ns 0 --clock " + clock + shown + " --trace " + whole, folder);
+  ASSERT_EQ(reference.status, 0) << reference.err;
+
+  // In the Lorenz attractor, B: the fit again, then the Lorenz attractor in full.
+  PseudoTerminal pty(80, 25);
+  const pid_t child = startChild([&] {
+    test::becomeProgramsOwn(pty);
+    std::string arguments[] = {"mathgallery", "--terminal", "--count-ns", "200",
+                               "--clock",     clock,        "--from",     "fit",
+                               "--to",        "lorenz",     "--trace",    back};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return runProgram(static_cast<int>(argv.size()) - 1, argv.data());
+  });
+  ASSERT_GE(child, 0);
+  pty.startReading();
+  ASSERT_TRUE(eventually([&] {
+    return test::lastRowShown(pty.output(), 80, 25).find("6/7 The Lorenz attractor") !=
+           std::string::npos;
+  })) << "the Lorenz attractor was not named: "
+      << test::lastRowShown(pty.output(), 80, 25);
+  EXPECT_TRUE(pty.type("b"));
+  const int status = waitForEnd(child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  pty.stopReading();
+
+  // What was shown before B, as in the show played through; then all of it again.
+  const std::string expected = test::readFile(whole), got = test::readFile(back);
+  ASSERT_GT(got.size(), expected.size()) << "nothing was shown again";
+  EXPECT_TRUE(got.ends_with(expected)) << "the fit and the attractor differ the second time";
+  EXPECT_TRUE(expected.starts_with(got.substr(0, got.size() - expected.size())))
+      << "what came before B differs from the show played through";
 }
 
 TEST(TerminalProgram, ALocaleWithoutUtf8GetsAPictureOfPlainCharacters) {

@@ -178,4 +178,17 @@ class PlaybackTerminal {
   int row_ = 0;
 };
 
+// The last row a terminal of `columns` x `rows` shows after the display wrote `out`,
+// played from the screen's first clearing on (the take-over before it is no cell).
+inline std::string lastRowShown(std::string_view out, int columns, int rows) {
+  const std::string_view cleared = "\x1b[2J";
+  const std::size_t at = out.find(cleared);
+  if (at == std::string_view::npos) return {};
+  PlaybackTerminal terminal(columns, rows);
+  terminal.play(out.substr(at + cleared.size()));
+  std::string row;
+  for (int column = 0; column < columns; ++column) row += terminal.at(column, rows - 1).glyph;
+  return row;
+}
+
 }  // namespace mg::test
