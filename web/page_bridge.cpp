@@ -48,6 +48,10 @@ EM_JS(void, jsPresent, (const std::uint32_t* rgba, int width, int height), {
   mathgalleryPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
 
+EM_JS(void, jsSavePicture, (const std::uint32_t* rgba, int width, int height), {
+  mathgalleryPage.savePicture(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
+});
+
 EM_JS(int, jsFramePending, (), { return mathgalleryPage.framePending() ? 1 : 0; });
 
 EM_ASYNC_JS(void, jsWaitForPaint, (), { await mathgalleryPage.waitForPaint(); });
@@ -146,6 +150,9 @@ std::optional<std::string> parameter(const char* name) {
 }
 
 void present(const std::uint32_t* rgba, int width, int height) { jsPresent(rgba, width, height); }
+void savePicture(const std::uint32_t* rgba, int width, int height) {
+  jsSavePicture(rgba, width, height);
+}
 bool framePending() { return jsFramePending() != 0; }
 void waitForPaint() { jsWaitForPaint(); }
 void sleep(double milliseconds) { jsSleep(milliseconds); }

@@ -37,6 +37,8 @@ void setFrozen(bool frozen);
 // Hands the picture (`width` x `height` RGBA pixels, copied at once) to the canvas,
 // which draws it at its next display frame; never more than once a frame.
 void present(const std::uint32_t* rgba, int width, int height);
+// Offers the picture (`width` x `height` RGBA pixels) as a PNG download, as F12 asks.
+void savePicture(const std::uint32_t* rgba, int width, int height);
 // A picture handed over is still waiting for its display frame.
 bool framePending();
 // Resolves once everything handed over has been drawn and painted.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "outputs/four_by_three.h"
 #include "web/page_bridge.h"
 #include "web/web_keys.h"
 
@@ -22,6 +23,9 @@ constexpr auto kFaultPromptDelay = std::chrono::milliseconds(500);
 // While frozen or at the prompt the page sleeps until a key comes, waking this often;
 // long waits are slept in such steps too.
 constexpr double kIdleWakeMs = 1000;
+
+// The key that saves the picture: the page's own business, never the show's.
+constexpr std::string_view kSavePictureKey = "F12";
 
 double milliseconds(ShowClock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -44,18 +48,28 @@ void WebDisplay::presentIfChanged(bool evenIfPending) {
   const bool changed = !presentedAny_ || screen_.generation() != presentedGeneration_ ||
                        screen_.width() != presentedWidth_;
   if (!changed || (!evenIfPending && page::framePending())) return;
-  std::uint32_t palette[16] = {};
-  const int colours =
-      std::clamp(Screen::modeInfo(screen_.mode(), screen_.columns()).colours, 1, 16);
-  for (int i = 0; i < colours; ++i) palette[i] = rgbaOf(screen_.rgb(i));
-  const std::vector<std::uint8_t>& pixels = screen_.pixels();
-  rgba_.resize(pixels.size());
-  std::transform(pixels.begin(), pixels.end(), rgba_.begin(),
-                 [&](std::uint8_t p) { return palette[p & 15]; });
+  toRgba(screen_.pixels(), rgba_);
   page::present(rgba_.data(), screen_.width(), screen_.height());
   presentedGeneration_ = screen_.generation();
   presentedWidth_ = screen_.width();
   presentedAny_ = true;
+}
+
+void WebDisplay::toRgba(const std::vector<std::uint8_t>& pixels,
+                        std::vector<std::uint32_t>& rgba) const {
+  std::uint32_t palette[16] = {};
+  const int colours =
+      std::clamp(Screen::modeInfo(screen_.mode(), screen_.columns()).colours, 1, 16);
+  for (int i = 0; i < colours; ++i) palette[i] = rgbaOf(screen_.rgb(i));
+  rgba.resize(pixels.size());
+  std::transform(pixels.begin(), pixels.end(), rgba.begin(),
+                 [&](std::uint8_t p) { return palette[p & 15]; });
+}
+
+void WebDisplay::savePicture() {
+  std::vector<std::uint32_t> seen;
+  toRgba(fourByThreePixels(screen_), seen);
+  page::savePicture(seen.data(), kSeenWidth, kSeenHeight);
 }
 
 bool WebDisplay::yieldIfDue() {
@@ -68,6 +82,10 @@ bool WebDisplay::yieldIfDue() {
 
 UserRequest WebDisplay::takeRequest() {
   while (const std::optional<page::Key> key = page::takeKey()) {
+    if (key->name == kSavePictureKey) {
+      savePicture();
+      continue;
+    }
     const UserRequest request =
         key->demo ? requestForDemo(key->demo) : pageKeyRequest(key->name, key->repeat);
     if (request != UserRequest::None) return request;

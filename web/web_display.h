@@ -34,6 +34,10 @@ class WebDisplay final : public Display, public ShowObserver {
  private:
   // The request of the oldest key not yet taken; None when there is none.
   UserRequest takeRequest();
+  // The screen's palette indices as canvas pixels.
+  void toRgba(const std::vector<std::uint8_t>& pixels, std::vector<std::uint32_t>& rgba) const;
+  // F12: the screen as the displays show it, 640 x 480, offered as a download.
+  void savePicture();
   // Hands the picture to the canvas when it changed. Unless `evenIfPending`, not
   // while an earlier picture still waits for its frame.
   void presentIfChanged(bool evenIfPending);

@@ -277,9 +277,15 @@ const mathgalleryPage = (() => {
     fit();
   });
 
+  // F12: the program hands over the screen as the displays show it, 640 x 480.
   let saved = 0;
-  function savePicture() {
-    canvas.toBlob((blob) => {
+  function savePicture(rgba, width, height) {
+    const picture = document.createElement("canvas");
+    picture.width = width;
+    picture.height = height;
+    picture.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer),
+      width, height), 0, 0);
+    picture.toBlob((blob) => {
       saved += 1;
       const link = document.createElement("a");
       link.href = URL.createObjectURL(blob);
@@ -361,11 +367,7 @@ const mathgalleryPage = (() => {
       toggleFullscreen();
       return;
     }
-    if (event.key === "F12") {
-      event.preventDefault();
-      savePicture();
-      return;
-    }
+    if (event.key === "F12") event.preventDefault();
     // The browser's own shortcuts (reload, zoom, tabs) stay the browser's.
     if (event.ctrlKey || event.metaKey || event.altKey) return;
     if (isControlKey(event)) return;
@@ -435,6 +437,7 @@ const mathgalleryPage = (() => {
     setStatus,
     finished,
     refuse,
+    savePicture,
     wantsSnapshots: () => typeof hooks().snapshot === "function",
     snapshotTaken: async (number) => {
       await hooks().snapshot(number);

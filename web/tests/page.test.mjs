@@ -80,7 +80,9 @@ async function openPage(query, setUp, contextOptions = { viewport }) {
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
-  page.on("close", () => context.close());
+  // Each page has a context of its own, closed with it (at the end the browser may
+  // have closed it already).
+  page.on("close", () => context.close().catch(() => {}));
   if (setUp) await setUp(page, context);
   await page.goto(new URL(query, pageUrl).href);
   return { page, problems };
@@ -525,5 +527,22 @@ test("until the module runs the page says it is loading", async () => {
   release();
   await showing(page, 1);
   assert.equal(await page.locator("#loading").isVisible(), false);
+  await page.close();
+});
+
+test("F12 saves the screen as the displays show it, 640 x 480", async () => {
+  const shots = path.join(work, "circle");
+  execFileSync(program, ["--headless", "--count-ns", "0", "--clock", clock, "--from", "3", "--to",
+    "3", "--snapshots", shots]);
+  // The circle's first pause is its closing one: the finished screen stays.
+  const { page } = await openPage(`?clock=${clock}&count-ns=${endlessCount}&from=circle&to=circle`,
+    null, { ...desktop, acceptDownloads: true });
+  await showing(page, 3);
+  const [download] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("F12")]);
+  assert.equal(download.suggestedFilename(), "mathgallery-001.png");
+  const saved = fs.readFileSync(await download.path());
+  const result = await compareScaled(page, fs.readFileSync(path.join(shots, "01.png")), saved);
+  assert.equal(result.seen, "640x480");
+  assert.equal(result.differing, 0, `${result.differing} pixels differ, first ${result.first}`);
   await page.close();
 });
