@@ -39,8 +39,8 @@ compare() { python3 "$root/bench/paired_times.py" --pairs "$pairs" "$@"; }
 x87_commit() {
   local commit
   for commit in $(git -C "$root" rev-list HEAD -- frame/arith.h); do
-    if ! git -C "$root" show "$commit:frame/arith.h" | grep -q "long double" &&
-      git -C "$root" show "$commit^:frame/arith.h" 2>/dev/null | grep -q "long double"; then
+    if ! grep -q "long double" <<<"$(git -C "$root" show "$commit:frame/arith.h")" &&
+      grep -q "long double" <<<"$(git -C "$root" show "$commit^:frame/arith.h" 2>/dev/null)"; then
       git -C "$root" rev-parse "$commit^"
       return
     fi
@@ -86,8 +86,14 @@ page_against_native() {
     return
   fi
   local site
-  site="$("$root/web/build.sh" "$cache/web" 2>"$cache/web.log")"
-  (cd "$root/web/tests" && { [ -d node_modules ] || npm ci --silent >"$cache/npm.log" 2>&1; })
+  if ! site="$("$root/web/build.sh" "$cache/web" 2>"$cache/web.log")"; then
+    echo "5. the page at count-ns=0 against the native show: skipped (the page did not build: $cache/web.log)"
+    return
+  fi
+  if ! (cd "$root/web/tests" && { [ -d node_modules ] || npm ci --silent >"$cache/npm.log" 2>&1; }); then
+    echo "5. the page at count-ns=0 against the native show: skipped (npm ci failed: $cache/npm.log)"
+    return
+  fi
   python3 "$root/web/serve.py" "$site" >"$work/serve.out" &
   local server=$!
   for _ in $(seq 100); do
