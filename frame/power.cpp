@@ -133,6 +133,20 @@ Ext exactWholePower(Operand base, int n) {
   return Ext::nearest({negative, 16383 - length - scale, hi, lo});
 }
 
+// 2^k raised to a whole exponent of any size: 2^(k * n) exactly, rounded once, so
+// that a result half the smallest subnormal is a tie (to even: zero) and not the
+// fixed-point approximation's nearest neighbour. Beyond about 2^20 the exponent only
+// decides an infinity or a zero, and its parity the sign.
+Ext powerOfTwoPower(Operand base, Ext exponent, bool negative) {
+  constexpr std::int64_t kFar = std::int64_t{1} << 20;
+  const std::int64_t n =
+      Abs(exponent) > Ext(static_cast<double>(kFar)) ? (exponent < 0 ? -kFar : kFar)
+                                                      : exponent.toInt64();
+  const std::int64_t power = base.exponent - 16383;  // base = 2^power
+  const std::int64_t scaled = std::clamp<std::int64_t>(power * n, -kFar, kFar);
+  return Ext::nearest({negative, static_cast<int>(scaled) + 16383, kIntegerBit, 0});
+}
+
 // ---------------------------------------------------------------------------
 // Other exponents, in fixed point
 
@@ -379,6 +393,8 @@ Ext Power(Ext base, Ext exponent) {
   Ext result;
   if (exponent == 0.5) {
     result = Sqrt(base);
+  } else if (whole && !base.isInfinite() && !base.isNaN() && base.parts().sig == kIntegerBit) {
+    result = powerOfTwoPower(base.parts(), exponent, base < 0 && isOdd(exponent));
   } else if (whole && Abs(exponent) <= kExactPowerLimit && !base.isInfinite() && !base.isNaN()) {
     result = exactWholePower(base.parts(), static_cast<int>(exponent.toInt64()));
   } else {

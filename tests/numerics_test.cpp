@@ -268,6 +268,15 @@ TEST(Power, OverflowFaultsAndUnderflowGoesToZero) {
   EXPECT_EQ(Power(2, -16447).bits(), Ext(0).bits());
   EXPECT_EQ(Power(-2, -16447).bits(), (-Ext(0)).bits());  // odd: the zero keeps the sign
   EXPECT_EQ(Power(3, -10400).bits(), Ext(0).bits());
+  // 2^-16446 is exactly half the smallest subnormal: a tie, which goes to the even
+  // neighbour, zero, however the power is reached.
+  EXPECT_EQ(Power(2, -16446).bits(), Ext(0).bits());
+  EXPECT_EQ(Power(0.5, 16446).bits(), Ext(0).bits());
+  EXPECT_EQ(Power(4, -8223).bits(), Ext(0).bits());
+  EXPECT_EQ(Power(-0.5, 16445).bits(), Ext::fromBits({0x8000, 1}).bits());
+  // An exponent far beyond the range keeps its parity for the sign.
+  EXPECT_EQ(Power(-0.5, Ext(4294967297.0)).bits(), (-Ext(0)).bits());
+  EXPECT_THAT([] { Power(-2, Ext(4294967297.0)); }, FaultsWith("Overflow"));
 }
 
 // Ties go to the even neighbour, at zero and at the ends of the 16-bit range, where a
