@@ -139,9 +139,9 @@ Ext exactWholePower(Operand base, int n) {
 // decides an infinity or a zero, and its parity the sign.
 Ext powerOfTwoPower(Operand base, Ext exponent, bool negative) {
   constexpr std::int64_t kFar = std::int64_t{1} << 20;
-  const std::int64_t n =
-      Abs(exponent) > Ext(static_cast<double>(kFar)) ? (exponent < 0 ? -kFar : kFar)
-                                                      : exponent.toInt64();
+  const std::int64_t n = Abs(exponent) > Ext(static_cast<double>(kFar))
+                             ? (exponent < 0 ? -kFar : kFar)
+                             : exponent.toInt64();
   const std::int64_t power = base.exponent - 16383;  // base = 2^power
   const std::int64_t scaled = std::clamp<std::int64_t>(power * n, -kFar, kFar);
   return Ext::nearest({negative, static_cast<int>(scaled) + 16383, kIntegerBit, 0});
