@@ -73,17 +73,20 @@ how_it_went() {
   fi
 }
 
-# The server names its display on descriptor 3 once it is ready. Its display number
-# is picked at random far above the low ones, which a server looking for a free display
-# takes first: an X server that is ending removes its display's socket, even when
-# another server has just started on that number (two at once in one CTest run are
-# avoided with a lock, but other runs on the machine have servers of their own). A
-# number in use makes the server end at once: another one is tried.
+# The server names its display on descriptor 3 once it is ready. Its number is picked
+# at random far above the low ones that servers looking for a free display take first,
+# so that it is not one that another test's server has just given up (other runs on the
+# machine start servers of their own); a number in use makes the server end at once,
+# and another is tried.
+# -noreset: by default an X server resets itself whenever its last client leaves (each
+# poll of xdotool, a program that ends), and a client that connects during the reset is
+# dropped; on a loaded machine the reset lasts long enough for a window test's program
+# to find no display and play headless.
 start_xvfb() {
   local attempt
   at_exit 'kill "$xvfb_pid" 2>/dev/null'
   for attempt in 1 2 3 4 5 6 7 8; do
-    Xvfb ":$((1000 + RANDOM % 30000))" -displayfd 3 -screen 0 "$1" -nolisten tcp \
+    Xvfb ":$((1000 + RANDOM % 30000))" -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset \
       3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     within 60 eval 'test -s "$work/display" || ! running "$xvfb_pid"'
