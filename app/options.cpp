@@ -171,7 +171,10 @@ void refuseRecordingRangeWithoutRecording(const CLI::App& app) {
 // A flag is given once, and takes no value: `--loop=0` or `--loop --loop` are
 // refused, as a repeated option is.
 CLI::Option* oneFlag(CLI::Option* flag) {
-  return flag->disable_flag_override()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  // A flag given alone holds "true"; `--loop=0` holds "0".
+  return flag->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+      ->check(expecting("the flag alone, without a value",
+                        [](const std::string& text) { return text == "true"; }));
 }
 
 void refuse(const std::string& option, const std::string& accepted, const std::string& given) {

@@ -58,10 +58,10 @@ TEST_F(ProgramTest, BadOptionsGetOneLineAndStatusTwo) {
       {record + "--to 3 --record-to 5", "--record-to"},
       {"--record ''", "--record"},
       {"--no-such-option", "--no-such-option"},
-      {"--terminal", "--terminal"},  // with the run's own --headless
-      {"--loop=0", "loop"},          // a flag takes no value
-      {"--loop --loop", "--loop"},   // and is given once
-      {"--headless", "--headless"},  // given twice: the run adds its own
+      {"--terminal", "--terminal"},                     // with the run's own --headless
+      {"--loop=0", "--loop: expected the flag alone"},  // a flag takes no value
+      {"--loop --loop", "--loop"},                      // and is given once
+      {"--headless", "--headless"},                     // given twice: the run adds its own
       {"--count-ns 1000000001", "from 0 to 1000000000 (one second)"},
       {"--count-ns 999999999999", "from 0 to 1000000000 (one second)"},
       {"--count-ns 99999999999999999999999", "--count-ns"},
