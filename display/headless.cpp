@@ -13,13 +13,12 @@
 namespace mg {
 
 UserRequest HeadlessDisplay::waitUntil(ShowClock::time_point deadline) {
-  // Waits shorter than this are left to add up: the deadline carries over to the
-  // next pause, so the show keeps time while thousands of tiny pauses cost one
-  // sleep per millisecond instead of one each.
-  constexpr auto kShortestSleep = std::chrono::milliseconds(1);
-  if (deadline - ShowClock::now() < kShortestSleep) return UserRequest::None;
-  // steady_clock is CLOCK_MONOTONIC; an absolute sleep on it cannot drift, and a
-  // stop signal interrupts it.
+  // However short the wait, it is slept: the pacer asks again until its deadline has
+  // passed, so a wait given back early would spin. A sleep that overshoots is made
+  // up by the next pauses, whose deadlines carry over from this one and lie behind
+  // the clock already. steady_clock is CLOCK_MONOTONIC; an absolute sleep on it
+  // cannot drift, returns at once for a deadline that has passed (without a clock
+  // read of ours), and a stop signal interrupts it.
   const auto sinceEpoch = deadline.time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
   const timespec until{static_cast<time_t>(seconds.count()),

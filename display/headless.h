@@ -7,7 +7,7 @@ namespace mg {
 
 class HeadlessDisplay : public Display {
  public:
-  // Sleeps until the deadline; there are no keys to read.
+  // Sleeps until the deadline, however near; there are no keys to read.
   UserRequest waitUntil(ShowClock::time_point deadline) override;
   bool looksAtKeys() const override { return false; }
   // Writes a new count length on standard error (it can only come from a display

@@ -327,8 +327,8 @@ TEST_F(PacerReadsTest, ADeadlineAheadOfTheLastReadingIsWaitedForAsBefore) {
   }
 }
 
-TEST_F(PacerReadsTest, AfterASlowStretchTheDeadlineStillCarriesOver) {
-  // Behind by 1 ms, short pauses add up to it before the pacer waits again.
+TEST_F(PacerReadsTest, AfterALateStretchTheDeadlineStillCarriesOver) {
+  // Late by 1 ms, short pauses add up to it before the pacer waits again.
   AnsweringDisplay display(false);
   Pacer p = pacer(1us, display);
   p.Pause(0);  // the first deadline: kStart + 1 us
