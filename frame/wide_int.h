@@ -111,8 +111,12 @@ using halves::divide;
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
     !defined(MATHGALLERY_NO_INT128) && !defined(MATHGALLERY_NO_DIVIDE_INSTRUCTION)
+#define MATHGALLERY_DIVIDE_INSTRUCTION 1
+#else
+#define MATHGALLERY_DIVIDE_INSTRUCTION 0
+#endif
 
-inline constexpr bool kDivideInstruction = true;
+#if MATHGALLERY_DIVIDE_INSTRUCTION
 
 namespace instruction {
 
@@ -134,8 +138,6 @@ constexpr QuotientRemainder divide(U128 n, std::uint64_t d) {
 }
 
 #else
-
-inline constexpr bool kDivideInstruction = false;
 
 using portable::divide;
 

@@ -67,7 +67,9 @@ TEST(WideInt, HalvesAgreeWithTheNativeType) {
 // portable ways: random operands of every size, and the edges of its precondition
 // (the largest top word a divisor allows, the smallest and largest divisors).
 TEST(WideInt, DivideInstructionAgreesWithThePortableWays) {
-  if (!kDivideInstruction) GTEST_SKIP() << "no division instruction used here";
+#if !MATHGALLERY_DIVIDE_INSTRUCTION
+  GTEST_SKIP() << "no division instruction used here";
+#else
   constexpr std::uint64_t kMax = ~std::uint64_t{0};
   const auto check = [](U128 n, std::uint64_t d) {
     const QuotientRemainder expected = halves::divide(n, d);
@@ -89,6 +91,7 @@ TEST(WideInt, DivideInstructionAgreesWithThePortableWays) {
     check({hi, r.next() >> r.below(64)}, d);
     if (HasFatalFailure()) return;
   }
+#endif
 }
 
 // Both ways are usable at compile time, as the arithmetic's constants need.
