@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "frame/numerics.h"
+#include "frame/wide_int.h"
 #include "tests/ext_cases.h"
 
 namespace {
@@ -97,6 +98,41 @@ void ExtPowerCube(benchmark::State& s) {
   runExt(s, [](Ext a, Ext) { return mg::Power(a, 3.0); });
 }
 
+// The 128-by-64-bit division the quotients rest on, each way the program has: the
+// one in use, the portable one and the 32-bit halves.
+// Dividends of 128 bits below 2^64 times their divisors, as a quotient of two
+// significands makes them.
+struct WideOperands {
+  std::array<mg::wide::U128, kOperands> n;
+  std::array<std::uint64_t, kOperands> d;
+};
+
+const WideOperands& wideOperands() {
+  static const WideOperands w = [] {
+    WideOperands w;
+    const Operands& o = operands();
+    for (int i = 0; i < kOperands; ++i) {
+      const std::uint64_t a = o.a[i].bits().significand, b = o.b[i].bits().significand;
+      w.n[i] = a >= b ? mg::wide::U128{a >> 1, a << 63} : mg::wide::U128{a, 0};
+      w.d[i] = b;
+    }
+    return w;
+  }();
+  return w;
+}
+
+template <class Divide>
+void runWideDivide(benchmark::State& state, Divide divide) {
+  const WideOperands& w = wideOperands();
+  for (auto _ : state) {
+    for (int i = 0; i < kOperands; ++i) benchmark::DoNotOptimize(divide(w.n[i], w.d[i]));
+  }
+  state.SetItemsProcessed(state.iterations() * kOperands);
+}
+void WideDivide(benchmark::State& s) { runWideDivide(s, mg::wide::divide); }
+void WideDividePortable(benchmark::State& s) { runWideDivide(s, mg::wide::portable::divide); }
+void WideDivideHalves(benchmark::State& s) { runWideDivide(s, mg::wide::halves::divide); }
+
 BENCHMARK(ExtAdd);
 BENCHMARK(ExtSubtract);
 BENCHMARK(ExtMultiply);
@@ -110,6 +146,9 @@ BENCHMARK(ExtFromDouble);
 BENCHMARK(ExtFormula);
 BENCHMARK(ExtPowerSquare);
 BENCHMARK(ExtPowerCube);
+BENCHMARK(WideDivide);
+BENCHMARK(WideDividePortable);
+BENCHMARK(WideDivideHalves);
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 

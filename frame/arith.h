@@ -513,6 +513,15 @@ constexpr Bits Ext::toBinary() const {
   constexpr int kDropped = 63 - FractionBits;  // significand bits below a normal result
   const Bits sign = isNegative() ? Bits{1} << (ExponentBits + FractionBits) : 0;
   const Bits infinity = sign | (Bits{kMaxField} << FractionBits);
+  // The common case first: a normal value (value = sig_ * 2^(power - 63)) in the range
+  // of a normal result, or just too large for one when rounding carries.
+  if (const int power = exponentField() - 16383; power >= 1 - kBias && power <= kBias) [[likely]] {
+    const std::uint64_t kept = sig_ >> kDropped, rest = sig_ << (64 - kDropped);
+    const Bits significand = static_cast<Bits>(kept + (ext_detail::roundsUp(kept, rest) ? 1 : 0));
+    // The integer bit adds one to the field; a carry out of the significand one more.
+    const Bits magnitude = (static_cast<Bits>(power + kBias - 1) << FractionBits) + significand;
+    return (magnitude >> FractionBits) >= Bits{kMaxField} ? infinity : sign | magnitude;
+  }
   if (exponentField() == 0x7FFF) {
     if (!isNaN()) return infinity;
     return infinity | (Bits{1} << (FractionBits - 1)) |
@@ -520,15 +529,8 @@ constexpr Bits Ext::toBinary() const {
   }
   if (isZero()) return sign;
   const Operand o = parts();
-  const int power = o.exponent - 16383;  // value = o.sig * 2^(power - 63)
-  if (power >= 1 - kBias) {              // a normal result, or too large for one
-    if (power > kBias) return infinity;
-    const std::uint64_t kept = o.sig >> kDropped, rest = o.sig << (64 - kDropped);
-    const Bits significand = static_cast<Bits>(kept + (ext_detail::roundsUp(kept, rest) ? 1 : 0));
-    // The integer bit adds one to the field; a carry out of the significand one more.
-    const Bits magnitude = (static_cast<Bits>(power + kBias - 1) << FractionBits) + significand;
-    return (magnitude >> FractionBits) >= Bits{kMaxField} ? infinity : sign | magnitude;
-  }
+  const int power = o.exponent - 16383;     // value = o.sig * 2^(power - 63)
+  if (power >= 1 - kBias) return infinity;  // above the range (within it, handled above)
   // Below the smallest normal, more bits are dropped; the result's integer bit then
   // falls below the exponent field, or into it as 1 when rounding reaches a normal.
   const Unrounded u =
