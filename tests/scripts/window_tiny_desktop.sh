@@ -7,22 +7,14 @@ program=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/support.sh"
 skip_without Xvfb xdotool -- xvfb xdotool
 start_xvfb 640x32x24
-show_pid=
-at_exit '[ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null'
+source "$(dirname "${BASH_SOURCE[0]}")/window_show.sh"
 
-"$program" --count-ns 1000 --window 16384x16384 --trace "$work/trace.txt" \
-  </dev/null >/dev/null 2>"$work/err" &
-show_pid=$!
-drawing() { [ -n "$(find "$work" -name 'trace.txt.*.part' -size +0c)" ]; }
-within 60 drawing || fail "the show did not start drawing: $(cat "$work/err")"
-window_of_show() { window=$(xdotool search --pid "$show_pid" 2>/dev/null | head -n1) && [ -n "$window" ]; }
-within 60 window_of_show || fail "no window of the show found"
+start_drawing_show --window 16384x16384
+find_show_window
 read -r width height < <(xdotool getwindowgeometry --shell "$window" |
   awk -F= '/^WIDTH/ {w = $2} /^HEIGHT/ {h = $2} END {print w, h}')
 kill -TERM "$show_pid"
-wait "$show_pid"
-status=$?
-show_pid=
+wait_for_show_end "after SIGTERM"
 [ "$width" -le 640 ] && [ "$height" -le 32 ] || fail "a window of ${width}x${height} on a 640x32 desktop"
 [ "$status" = 143 ] || fail "status $status after SIGTERM, want 143; $(cat "$work/err")"
 echo "a 640x32 desktop: a window of ${width}x${height}, status 143"
