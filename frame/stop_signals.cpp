@@ -38,10 +38,7 @@ StopSignalList makeStopSignalList() {
 }
 
 void takeDefaultCourse(int signal) {
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
+  restoreDefaultAction(signal);
   raise(signal);  // arrives as this handler returns
 }
 
@@ -73,6 +70,13 @@ bool isFaultSignal(int signal) {
 
 bool sentByAProcess(const siginfo_t& info) {
   return info.si_code == SI_USER || info.si_code == SI_QUEUE || info.si_code == SI_TKILL;
+}
+
+void restoreDefaultAction(int signal) {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
 }
 
 void installStopSignals() {

@@ -29,6 +29,10 @@ bool isFaultSignal(int signal);
 // system for a fault of the program's own.
 bool sentByAProcess(const siginfo_t& info);
 
+// Gives `signal` its default action again, for a handler that lets it take its
+// course (async-signal-safe).
+void restoreDefaultAction(int signal);
+
 // Catches the stop signals from now on, except those that were ignored when the
 // program started (a background job of a script), which stay ignored. A write past
 // the file size limit then fails, and is reported, instead of ending the program.

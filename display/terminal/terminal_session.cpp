@@ -179,13 +179,6 @@ void takeAgain(bool fromBlank) {
   heldTerminal.resumed = 1;
 }
 
-void setDefaultAction(int signal) {
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-}
-
 extern "C" void onEndingSignal(int signal) {
   giveBack();
   _exit(128 + signal);
@@ -207,7 +200,7 @@ extern "C" void onFaultSignal(int signal, siginfo_t* info, void* context) {
   giveBack();
   // Once this returns, the fault happens again, or the signal raised here arrives,
   // with its default action.
-  setDefaultAction(signal);
+  restoreDefaultAction(signal);
   raise(signal);
 }
 
@@ -288,7 +281,7 @@ int openWriteDescriptor(int fd) {
 // takes it again when the program is resumed.
 void suspend() {
   giveBack();
-  setDefaultAction(SIGTSTP);
+  restoreDefaultAction(SIGTSTP);
   sigset_t suspendSignal;
   sigemptyset(&suspendSignal);
   sigaddset(&suspendSignal, SIGTSTP);
