@@ -17,12 +17,13 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "app/program.h"
 #include "demos/demos.h"
 #include "tests/support/ending_signals.h"
-#include "app/program.h"
 #include "tests/support/files.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/pseudo_terminal.h"
@@ -101,7 +102,8 @@ void expectTerminalGivenBack(const EndingCase& c, std::span<const DemoEntry> dem
   ASSERT_GE(child, 0);
   pty.startReading();
   if (c.signal != 0) {
-    ASSERT_TRUE(eventually([&] { return pty.output().size() > 2000; })) << "nothing drawn: " << test::howItWent(child);
+    ASSERT_TRUE(eventually([&] { return pty.output().size() > 2000; }))
+        << "nothing drawn: " << test::howItWent(child);
     kill(child, c.signal);
   }
   const int status = waitForEnd(child);
@@ -142,22 +144,26 @@ TEST(TerminalProgram, ARealTrapIsAFaultThatGivesTheTerminalBack) {
 }
 #endif
 
-// The most memory the process ever held, from /proc, in kB; 0 when unknown.
-long peakKilobytes(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+// A memory figure of a process from /proc/PID/status, in kB ("VmHWM:", the most it
+// ever held; "VmRSS:", what it holds now); 0 when unknown.
+long memoryKilobytes(const std::string& pid, std::string_view field) {
+  std::ifstream in("/proc/" + pid + "/status");
   for (std::string line; std::getline(in, line);)
-    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+    if (line.starts_with(field)) return std::atol(line.c_str() + field.size());
   return 0;
 }
 
 TEST(TerminalProgram, AnEnormousTerminalGetsAPictureThatFitsInMemory) {
   // 65535 × 65535 cells would take gigabytes; what a person sees takes a few megabytes.
+  // The child starts with what this process holds (a sanitizer's shadow memory
+  // among it): only what the show adds to that counts.
   PseudoTerminal pty(65535, 65535);
+  const long inherited = memoryKilobytes("self", "VmRSS:");
   const pid_t child = startChild([&] { return runShowOn(pty, "C.UTF-8"); });
   ASSERT_GE(child, 0);
   pty.startReading();
   ASSERT_TRUE(eventually([&] { return pty.output().size() > 100000; })) << "nothing drawn";
-  const long peak = peakKilobytes(child);
+  const long peak = memoryKilobytes(std::to_string(child), "VmHWM:") - inherited;
   kill(child, SIGTERM);
   const int status = waitForEnd(child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
