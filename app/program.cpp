@@ -104,7 +104,7 @@ std::unique_ptr<GifRecorder> openRecorder(const RecordSettings& settings, const 
 
 // Ends the show at the pause after an output failed, once every output has seen
 // that pause (it listens last). A stop signal's own ending comes first.
-class StopOnOutputFailure : public ShowObserver {
+class StopOnOutputFailure : public ShowListener {
  public:
   explicit StopOnOutputFailure(const Outputs& outputs) : outputs_(outputs) {}
   void paused(long) override {
@@ -168,7 +168,7 @@ void listen(const Options& options, Observers& observers, Outputs& outputs) {
 
 // In a loop the recording holds the first round: it is completed, and its file
 // put in place, as that round ends.
-class RecordingOfTheFirstRound : public ShowObserver {
+class RecordingOfTheFirstRound : public ShowListener {
  public:
   explicit RecordingOfTheFirstRound(GifRecorder& recorder) : recorder_(recorder) {}
   void ended() override {

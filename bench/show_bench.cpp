@@ -120,7 +120,7 @@ double residentKilobytes() {
 }
 
 // Notes the memory after some rounds of a looping show, and ends it after the last.
-class RoundMeter : public mg::ShowObserver {
+class RoundMeter : public mg::ShowListener {
  public:
   explicit RoundMeter(int rounds) : rounds_(rounds) {}
   void ended() override {

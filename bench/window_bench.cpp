@@ -34,7 +34,7 @@ double wallSeconds() {
 // Splits the run at every pause: the stretch from one pause's start to the next is
 // the wait plus what is drawn before the next pause, and it counts for the kind of
 // pause that began it.
-class PhaseMeter : public ShowObserver {
+class PhaseMeter : public ShowListener {
  public:
   struct Phase {
     double wall = 0;

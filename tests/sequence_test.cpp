@@ -121,7 +121,7 @@ std::vector<std::string> rounds(const std::string& trace) {
 }
 
 // Ends a looping show after a number of rounds, as Q would.
-struct StopAfterRounds : ShowObserver {
+struct StopAfterRounds : ShowListener {
   explicit StopAfterRounds(int n) : left(n) {}
   void ended() override {
     if (--left == 0) throw QuitRequested{};
@@ -155,7 +155,7 @@ TEST(ShowLoop, EachRoundReadsTheClockAgain) {
   // A clock that is ten seconds later in each round: the round's first reading of it
   // (the circle's angle) comes after the round's start.
   int round = 0;
-  struct RoundCounter : ShowObserver {
+  struct RoundCounter : ShowListener {
     explicit RoundCounter(int& r) : round(r) {}
     void demoStarting(int number, std::string_view) override { round += number == 1; }
     int& round;

@@ -108,7 +108,7 @@ class MemoryTrace {
 // Tells the page the show is over as soon as it is: at a fault already when its
 // prompt appears, since the trace is complete then (the place of the fault follows
 // when the prompt has been answered).
-class PageReport : public ShowObserver {
+class PageReport : public ShowListener {
  public:
   explicit PageReport(MemoryTrace* trace) : trace_(trace) {}
 
