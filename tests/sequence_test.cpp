@@ -247,16 +247,12 @@ struct Moved {
 Moved traceWithRequest(AskingDisplay::Cue cue, TimeOfDaySource clock, ShowPlan plan = {}) {
   Moved moved;
   moved.trace = traceWritten([&](TraceWriter& trace) {
-    Observers observers;
-    Screen screen(observers);
-    Numerics numerics(std::move(clock));
+    RunningShow running(std::move(clock));
     AskingDisplay display(cue);
-    Pacer pacer(0ns, display, observers);
-    Carryover carry;
-    Show show{observers, screen, numerics, pacer, carry};
+    Show& show = running.showOn(display, 0ns);
     ShownPart shown(plan.from);
     shown.add(&trace);
-    observers.add(&shown);
+    running.observers().add(&shown);
     EXPECT_EQ(DemoSequence(show, display, false, showDemos(), plan).outcome, ShowOutcome::Ended);
     moved.shownOrder = display.shownOrder;
   });
@@ -330,17 +326,13 @@ TEST(ShowMoves, JumpsStayWithinFromAndTo) {
 // What the outputs are given of a show with one jump back: `firstShown` as the
 // trace's shown part is made (--from), 0 as the recorder's.
 std::vector<std::string> outputsSeeAfterAJump(AskingDisplay::Cue cue, int firstShown) {
-  Observers observers;
-  Screen screen(observers);
-  Numerics numerics;
+  RunningShow running;
   AskingDisplay display(cue);
-  Pacer pacer(0ns, display, observers);
-  Carryover carry;
-  Show show{observers, screen, numerics, pacer, carry};
-  test::EventRecorder seen(&screen);
+  Show& show = running.showOn(display, 0ns);
+  test::EventRecorder seen(&running.screen());
   ShownPart shown(firstShown);
   shown.add(&seen);
-  observers.add(&shown);
+  running.observers().add(&shown);
   EXPECT_EQ(DemoSequence(show, display, false, kNumbered).outcome, ShowOutcome::Ended);
   using K = test::EventKind;
   return seen.log({K::DemoStart, K::Wipe, K::Pause, K::FinalPause, K::End});
