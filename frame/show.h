@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "frame/arith.h"

@@ -11,6 +11,7 @@
 
 #include "app/shown_part.h"
 #include "demos/demos.h"
+#include "frame/running_show.h"
 #include "outputs/trace.h"
 #include "tests/support/comparisons.h"
 #include "tests/support/show_rig.h"
