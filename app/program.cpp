@@ -16,7 +16,7 @@
 #include "display/headless.h"
 #include "display/terminal/terminal_display.h"
 #include "display/window_loader.h"
-#include "frame/sequence.h"
+#include "frame/running_show.h"
 #include "frame/stop_signals.h"
 #include "outputs/gif_recorder.h"
 #include "outputs/output_file.h"
@@ -104,7 +104,7 @@ std::unique_ptr<GifRecorder> openRecorder(const RecordSettings& settings, const 
 
 // Ends the show at the pause after an output failed, once every output has seen
 // that pause (it listens last). A stop signal's own ending comes first.
-class StopOnOutputFailure : public ShowObserver {
+class StopOnOutputFailure : public ShowListener {
  public:
   explicit StopOnOutputFailure(const Outputs& outputs) : outputs_(outputs) {}
   void paused(long) override {
@@ -168,7 +168,7 @@ void listen(const Options& options, Observers& observers, Outputs& outputs) {
 
 // In a loop the recording holds the first round: it is completed, and its file
 // put in place, as that round ends.
-class RecordingOfTheFirstRound : public ShowObserver {
+class RecordingOfTheFirstRound : public ShowListener {
  public:
   explicit RecordingOfTheFirstRound(GifRecorder& recorder) : recorder_(recorder) {}
   void ended() override {
@@ -225,37 +225,21 @@ std::unique_ptr<Display> chooseDisplay(const Options& options, const Screen& scr
   return std::make_unique<HeadlessDisplay>();
 }
 
-}  // namespace
-
-namespace {
-
-// What the show plays on, made before the display is chosen.
-struct ShowStage {
-  Observers& observers;
-  Screen& screen;
-  Numerics& numerics;
-};
-
-ShowResult playShow(const Options& options, std::span<const DemoEntry> demos,
-                    const ShowStage& stage, Display& display) {
-  Pacer pacer(options.countLength, display, stage.observers);
-  Carryover carry;
-  Show show{stage.observers, stage.screen, stage.numerics, pacer, carry};
-  const bool someoneToAsk = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-  return DemoSequence(show, display, someoneToAsk, demos, options.plan);
+TimeOfDaySource showClock(const Options& options) {
+  if (!options.clock) return systemTimeOfDay;
+  const TimeOfDay fixedClock = *options.clock;
+  return [fixedClock] { return fixedClock; };
 }
 
 int runShow(const Options& options, std::span<const DemoEntry> demos) {
-  Observers observers;
-  Screen screen(observers);
+  RunningShow running(showClock(options));
+  Observers& observers = running.observers();
   Outputs outputs;
-  if (!openOutputs(options, screen, outputs)) {
+  if (!openOutputs(options, running.screen(), outputs)) {
     const int signal = pendingStopSignal();
     return signal != 0 ? 128 + signal : 2;
   }
 
-  const TimeOfDay fixedClock = options.clock.value_or(TimeOfDay{});
-  Numerics numerics = options.clock ? Numerics([fixedClock] { return fixedClock; }) : Numerics();
   listen(options, observers, outputs);
   std::optional<RecordingOfTheFirstRound> firstRound;
   if (outputs.recorder && options.plan.loop) {
@@ -268,12 +252,12 @@ int runShow(const Options& options, std::span<const DemoEntry> demos) {
   ShowResult result;
   std::unique_ptr<Display> display;
   try {
-    display = chooseDisplay(options, screen);
-    result = playShow(options, demos, {observers, screen, numerics}, *display);
-  } catch (const OutputError&) {
-    // An output failed (or, in a loop, the recording of the first round could not
-    // be completed): the show stopped; the output says why below.
-    result.exitStatus = 2;
+    display = chooseDisplay(options, running.screen());
+    running.showOn(*display, options.countLength);
+    const bool someoneToAsk = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    // An output that failed (or, in a loop, a recording of the first round that could
+    // not be completed) ends the show with status 2; the output says why below.
+    result = running.play(demos, options.plan, someoneToAsk);
   } catch (const std::bad_alloc&) {
     // Out of memory outside the show's demonstrations (opening the display, say):
     // a fault, whose outputs are completed all the same.
@@ -282,7 +266,7 @@ int runShow(const Options& options, std::span<const DemoEntry> demos) {
     } catch (const std::bad_alloc&) {
       // Still none: the outputs are completed without the fault's line.
     }
-    result = {ShowOutcome::Faulted, 1, kOutOfMemory};
+    result = {ShowOutcome::Faulted, 1, kOutOfMemory, {}};
   }
   const std::vector<std::string> problems = completeOutputs(outputs);
   if (!problems.empty() && result.exitStatus == 0) result.exitStatus = 2;

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "frame/observer.h"
+#include "frame/forwarding_observer.h"
 
 namespace mg {
 
@@ -17,7 +17,7 @@ namespace mg {
 // also what comes before the first demonstration. After a jump back the picture
 // given up counts as wiped, and the replay is held back up to its target; each new
 // round starts from the first shown given here.
-class ShownPart : public ShowObserver {
+class ShownPart : public ForwardingObserver {
  public:
   explicit ShownPart(int firstShown)
       : initialFirstShown_(firstShown),
@@ -25,32 +25,22 @@ class ShownPart : public ShowObserver {
         shown_(firstShown == 0),
         pictureShown_(shown_) {}
 
-  void add(ShowObserver* listener) { listeners_.add(listener); }
-
+  // The events that change what is shown, or pass by other rules; every other one
+  // passes while the demonstration under way is shown.
   void screenCleared() override;
-  void modeSet(int mode) override;
-  void windowSet(Single x1, Single y1, Single x2, Single y2) override;
-  void colourSet(int colour) override;
-  void pointPlotted(Single x, Single y, std::optional<Pixel> pixel, int colour) override;
-  void lineDrawn(Single x1, Single y1, Single x2, Single y2, int colour) override;
-  void printed(int row, int column, Separator separator, std::string_view text) override;
   void aboutToWipe(const Screen& screen) override;
   void demoStarting(int number, std::string_view name) override;
   void replayStarting(const Screen& screen, int firstShown) override;
-  void paused(long count) override;
   void finalPauseStarting(const Screen& screen) override;
   void ended() override;
   void faulted(std::string_view message) override;
 
- private:
-  template <class Event>
-  void pass(Event&& event) const {
-    if (shown_) listeners_.notify(event);
-  }
+ protected:
+  bool passing() const override { return shown_; }
 
+ private:
   int initialFirstShown_;
   int firstShown_;
-  Observers listeners_;
   bool shown_;         // the demonstration under way is shown
   bool pictureShown_;  // the picture on the screen was drawn by a shown one
 };

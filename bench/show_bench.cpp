@@ -17,7 +17,7 @@
 #include "app/shown_part.h"
 #include "demos/demos.h"
 #include "display/headless.h"
-#include "frame/sequence.h"
+#include "frame/running_show.h"
 #include "outputs/output_file.h"
 #include "outputs/trace.h"
 #include "tests/support/files.h"
@@ -120,7 +120,7 @@ double residentKilobytes() {
 }
 
 // Notes the memory after some rounds of a looping show, and ends it after the last.
-class RoundMeter : public mg::ShowObserver {
+class RoundMeter : public mg::ShowListener {
  public:
   explicit RoundMeter(int rounds) : rounds_(rounds) {}
   void ended() override {
@@ -144,22 +144,18 @@ class RoundMeter : public mg::ShowObserver {
 void LoopMemory(benchmark::State& state) {
   const int rounds = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    mg::Observers observers;
-    mg::Screen screen(observers);
-    mg::Numerics numerics;  // the system clock: every round draws anew
+    mg::RunningShow running;  // the system clock: every round draws anew
     mg::HeadlessDisplay display;
-    mg::Pacer pacer(std::chrono::nanoseconds(0), display, observers);
-    mg::Carryover carry;
-    mg::Show show{observers, screen, numerics, pacer, carry};
+    running.showOn(display, std::chrono::nanoseconds(0));
     std::string error;
     mg::TraceWriter trace(mg::OutputFile::open("/dev/null", mg::TargetName::Given, error));
     mg::ShownPart shown(1);
     shown.add(&trace);
     RoundMeter meter(rounds);
-    observers.add(&shown);
-    observers.add(&meter);
+    running.observers().add(&shown);
+    running.observers().add(&meter);
     const auto start = std::chrono::steady_clock::now();
-    mg::DemoSequence(show, display, false, mg::showDemos(), mg::ShowPlan{1, 7, true});
+    running.play(mg::showDemos(), mg::ShowPlan{1, 7, true}, false);
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     state.counters["rounds"] = rounds;

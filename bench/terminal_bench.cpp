@@ -12,7 +12,7 @@
 
 #include "demos/demos.h"
 #include "display/terminal/terminal_display_on.h"
-#include "frame/show.h"
+#include "frame/running_show.h"
 #include "tests/support/pseudo_terminal.h"
 
 namespace {
@@ -61,25 +61,17 @@ void report(benchmark::State& state, const Phase& phase, const CountingTerminal&
 struct TerminalShow {
   TerminalShow(int columns, int rows, ColourDepth depth, std::chrono::nanoseconds countLength)
       : terminal(columns, rows),
-        screen(observers),
-        numerics([] {
-          return mg::TimeOfDay{12, 0, 0, 0};
-        }),
-        display(
-            mg::openTerminalDisplayOn(screen, terminal.slave(), terminal.slave(), depth, whyNot)),
-        pacer(countLength, *display, observers),
-        show{observers, screen, numerics, pacer, carry} {}
+        display(mg::openTerminalDisplayOn(running.screen(), terminal.slave(), terminal.slave(),
+                                          depth, whyNot)),
+        show(running.showOn(*display, countLength)) {}
   ~TerminalShow() { display->close(); }
 
   CountingTerminal terminal;
-  mg::Observers observers;
-  mg::Screen screen;
-  mg::Numerics numerics;
+  mg::RunningShow running{[] { return mg::TimeOfDay{12, 0, 0, 0}; }};
   std::string whyNot;
   std::unique_ptr<mg::Display> display;
-  mg::Pacer pacer;
-  mg::Carryover carry;
-  mg::Show show;
+  mg::Show& show;
+  mg::Pacer& pacer = show.pacer;
 };
 
 // The whole Rossler attractor, 20001 points and a 1 ms pause after each.

@@ -14,9 +14,7 @@
 
 #include "demos/demos.h"
 #include "display/window/window_display.h"
-#include "frame/numerics.h"
-#include "frame/sequence.h"
-#include "frame/show.h"
+#include "frame/running_show.h"
 
 namespace mg {
 namespace {
@@ -34,7 +32,7 @@ double wallSeconds() {
 // Splits the run at every pause: the stretch from one pause's start to the next is
 // the wait plus what is drawn before the next pause, and it counts for the kind of
 // pause that began it.
-class PhaseMeter : public ShowObserver {
+class PhaseMeter : public ShowListener {
  public:
   struct Phase {
     double wall = 0;
@@ -82,25 +80,21 @@ void BM_WindowDefaultShow(benchmark::State& state) {
   const std::chrono::nanoseconds countLength = kDefaultCountLength;
 
   for (auto _ : state) {
-    Observers observers;
-    Screen screen(observers);
-    Numerics numerics([] { return TimeOfDay{12, 0, 0, 0}; });
+    RunningShow running([] { return TimeOfDay{12, 0, 0, 0}; });
     std::string whyNot;
-    auto display = openWindowDisplay(screen, {960, 720}, whyNot);
+    auto display = openWindowDisplay(running.screen(), {960, 720}, whyNot);
     if (!display) {
       state.SkipWithError(("no window: " + whyNot).c_str());
       return;
     }
     PhaseMeter meter;
-    observers.add(&meter);
-    Pacer pacer(countLength, *display, observers);
-    Carryover carry;
-    Show show{observers, screen, numerics, pacer, carry};
+    running.observers().add(&meter);
+    running.showOn(*display, countLength);
 
     const double startWall = wallSeconds();
     const double startCpu = processCpuSeconds();
     const std::uint64_t startPresents = windowPresentCount();
-    DemoSequence(show, *display, false, showDemos());
+    running.play(showDemos(), {}, false);
     meter.close();
     const double wall = wallSeconds() - startWall;
     const double cpu = processCpuSeconds() - startCpu;

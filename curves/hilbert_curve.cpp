@@ -13,17 +13,20 @@ namespace {
 // The point lists, iteration n in CurveXn / CurveYn. Indices 2 to 1 + 4^n hold the
 // points in curve order; index 1 repeats index 2, so that the first segment of an
 // iteration is a dot at its first point. Index 0 is never used. They keep their
-// contents from one run to the next, like every variable of the show.
-std::array<Single, 26> CurveX1{};
-std::array<Single, 26> CurveY1{};
-std::array<Single, 139> CurveX2{};
-std::array<Single, 139> CurveY2{};
-std::array<Single, 259> CurveX3{};
-std::array<Single, 259> CurveY3{};
-std::array<Single, 1026> CurveX4{};
-std::array<Single, 1026> CurveY4{};
-std::array<Single, 1026> CurveX5{};
-std::array<Single, 1026> CurveY5{};
+// contents from one run to the next, like every variable of the show: they are
+// the show's (ShowVariables), not the process's.
+struct CurveArrays {
+  std::array<Single, 26> CurveX1{};
+  std::array<Single, 26> CurveY1{};
+  std::array<Single, 139> CurveX2{};
+  std::array<Single, 139> CurveY2{};
+  std::array<Single, 259> CurveX3{};
+  std::array<Single, 259> CurveY3{};
+  std::array<Single, 1026> CurveX4{};
+  std::array<Single, 1026> CurveY4{};
+  std::array<Single, 1026> CurveX5{};
+  std::array<Single, 1026> CurveY5{};
+};
 
 // Defined after the demonstration.
 template <std::size_t Size>
@@ -39,6 +42,7 @@ void buildAndDrawIteration(Show& show, std::array<Single, FromSize>& fromX,
 void HilbertCurveDemo(Show& show) {
   Screen& screen = show.screen;
   Numerics& numerics = show.numerics;
+  CurveArrays& curves = show.variables.of<CurveArrays>();
   // Every pause counts with this counter; LorenzDemo reads what the last one leaves.
   Single& pauseCounter = show.carry.pauseCounter;
 
@@ -47,22 +51,22 @@ void HilbertCurveDemo(Show& show) {
   screen.SetWorldWindow(-1.05f, 1.05f, 1.05f, -1.05f);
 
   // Iteration 1: lower left, upper left, upper right, lower right.
-  CurveX1[1] = -0.5f;
-  CurveX1[2] = -0.5f;
-  CurveX1[3] = -0.5f;
-  CurveX1[4] = 0.5f;
-  CurveX1[5] = 0.5f;
-  CurveY1[1] = -0.5f;
-  CurveY1[2] = -0.5f;
-  CurveY1[3] = 0.5f;
-  CurveY1[4] = 0.5f;
-  CurveY1[5] = -0.5f;
+  curves.CurveX1[1] = -0.5f;
+  curves.CurveX1[2] = -0.5f;
+  curves.CurveX1[3] = -0.5f;
+  curves.CurveX1[4] = 0.5f;
+  curves.CurveX1[5] = 0.5f;
+  curves.CurveY1[1] = -0.5f;
+  curves.CurveY1[2] = -0.5f;
+  curves.CurveY1[3] = 0.5f;
+  curves.CurveY1[4] = 0.5f;
+  curves.CurveY1[5] = -0.5f;
 
   screen.ClearScreen();
   for (Single i = 2; i <= 5; i = asSingle(Ext(i) + 1.0f)) {
     screen.SetColour(RoundToInteger(i));
-    screen.DrawLine(at(CurveX1, Ext(i) - 1.0f), at(CurveY1, Ext(i) - 1.0f), at(CurveX1, i),
-                    at(CurveY1, i));
+    screen.DrawLine(at(curves.CurveX1, Ext(i) - 1.0f), at(curves.CurveY1, Ext(i) - 1.0f),
+                    at(curves.CurveX1, i), at(curves.CurveY1, i));
     pauseCounter = show.Pause(300000);
   }
   pauseCounter = show.Pause(300000);
@@ -72,7 +76,7 @@ void HilbertCurveDemo(Show& show) {
   screen.PrintText("itration 2 to 17 by 4", Separator::NewLine);
   pauseCounter = show.Pause(300000);
   buildAndDrawIteration(
-      show, CurveX1, CurveY1, CurveX2, CurveY2, 4,
+      show, curves.CurveX1, curves.CurveY1, curves.CurveX2, curves.CurveY2, 4,
       [](int quarter, Single i) -> std::optional<Ext> {
         switch (quarter) {
           case 1:
@@ -93,7 +97,7 @@ void HilbertCurveDemo(Show& show) {
   screen.PrintText("iteration 2 to 65 by 15", Separator::NewLine);
   pauseCounter = show.Pause(300000);
   buildAndDrawIteration(
-      show, CurveX2, CurveY2, CurveX3, CurveY3, 16,
+      show, curves.CurveX2, curves.CurveY2, curves.CurveX3, curves.CurveY3, 16,
       [](int quarter, Single i) -> std::optional<Ext> {
         switch (quarter) {
           case 1:
@@ -118,15 +122,15 @@ void HilbertCurveDemo(Show& show) {
   screen.ClearScreen();
   screen.PrintText("iteration 2 to 257 by 63", Separator::NewLine);
   pauseCounter = show.Pause(300000);
-  buildAndDrawIteration(show, CurveX3, CurveY3, CurveX4, CurveY4, 64, randomColour,
-                        [](int quarter) { return quarter == 4 ? 20L : 0L; });
+  buildAndDrawIteration(show, curves.CurveX3, curves.CurveY3, curves.CurveX4, curves.CurveY4, 64,
+                        randomColour, [](int quarter) { return quarter == 4 ? 20L : 0L; });
   pauseCounter = show.Pause(300000);
 
   screen.ClearScreen();
   screen.PrintText("iteration 2 to 1025 by 255", Separator::NewLine);
   pauseCounter = show.Pause(300000);
-  buildAndDrawIteration(show, CurveX4, CurveY4, CurveX5, CurveY5, 256, randomColour,
-                        [](int quarter) { return quarter == 4 ? 2000L : 0L; });
+  buildAndDrawIteration(show, curves.CurveX4, curves.CurveY4, curves.CurveX5, curves.CurveY5, 256,
+                        randomColour, [](int quarter) { return quarter == 4 ? 2000L : 0L; });
   pauseCounter = show.Pause(1000000);
 }
 

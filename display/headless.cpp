@@ -48,7 +48,7 @@ void awaitKeyOnTerminal() {
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   // Keys typed while the show was running are not the answer.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(kFaultPromptDelay);
   tcflush(STDIN_FILENO, TCIFLUSH);
   char key = 0;
   [[maybe_unused]] const ssize_t got = read(STDIN_FILENO, &key, 1);

@@ -11,6 +11,11 @@ namespace mg {
 
 using ShowClock = std::chrono::steady_clock;
 
+// How long a fault's key prompt lets keys go by before it takes one: keys typed
+// while the show was running are not the answer, nor one already on its way down
+// before the question could be read.
+inline constexpr std::chrono::milliseconds kFaultPromptDelay{500};
+
 class Display {
  public:
   virtual ~Display() = default;

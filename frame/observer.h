@@ -1,6 +1,9 @@
 // What the rest of the program can watch of a running show: the trace, the
-// snapshots, recorders and displays all listen here. Every method has an empty
-// default, so a listener names only what it cares about.
+// snapshots, recorders and displays all listen here. The events are declared once,
+// in ShowObserver, each one a must: a class that stands for the whole show (a
+// recorder, a filter: frame/forwarding_observer.h) cannot miss one, and a new
+// event does not compile until each of them takes it. A listener that cares about
+// a few derives from ShowListener and names only those.
 #pragma once
 
 #include <algorithm>
@@ -26,33 +29,49 @@ class ShowObserver {
   virtual ~ShowObserver() = default;
 
   // Screen operations, in the order made, after they took effect.
-  virtual void screenCleared() {}
-  virtual void modeSet(int /*mode*/) {}
-  virtual void windowSet(Single /*x1*/, Single /*y1*/, Single /*x2*/, Single /*y2*/) {}
-  virtual void colourSet(int /*colour*/) {}
+  virtual void screenCleared() = 0;
+  virtual void modeSet(int mode) = 0;
+  virtual void windowSet(Single x1, Single y1, Single x2, Single y2) = 0;
+  virtual void colourSet(int colour) = 0;
   // `pixel` is empty when the point fell off the screen.
-  virtual void pointPlotted(Single /*x*/, Single /*y*/, std::optional<Pixel> /*pixel*/,
-                            int /*colour*/) {}
-  virtual void lineDrawn(Single /*x1*/, Single /*y1*/, Single /*x2*/, Single /*y2*/,
-                         int /*colour*/) {}
+  virtual void pointPlotted(Single x, Single y, std::optional<Pixel> pixel, int colour) = 0;
+  virtual void lineDrawn(Single x1, Single y1, Single x2, Single y2, int colour) = 0;
   // One print item: where its first character landed (1-based), its separator and its text.
-  virtual void printed(int /*row*/, int /*column*/, Separator /*separator*/,
-                       std::string_view /*text*/) {}
+  virtual void printed(int row, int column, Separator separator, std::string_view text) = 0;
 
   // The picture is about to be wiped (ClearScreen, or SetMode changing the mode)
   // while something was drawn or printed since the last wipe.
-  virtual void aboutToWipe(const Screen& /*screen*/) {}
+  virtual void aboutToWipe(const Screen& screen) = 0;
 
   // Frame events.
-  virtual void demoStarting(int /*number*/, std::string_view /*name*/) {}
+  virtual void demoStarting(int number, std::string_view name) = 0;
   // The user jumped back: the picture on `screen` is given up, and the show plays
   // again from its first demonstration with the same numbers, those before
   // `firstShown` unseen (as with --from).
-  virtual void replayStarting(const Screen& /*screen*/, int /*firstShown*/) {}
-  virtual void paused(long /*count*/) {}
-  virtual void finalPauseStarting(const Screen& /*screen*/) {}
-  virtual void ended() {}
-  virtual void faulted(std::string_view /*message*/) {}
+  virtual void replayStarting(const Screen& screen, int firstShown) = 0;
+  virtual void paused(long count) = 0;
+  virtual void finalPauseStarting(const Screen& screen) = 0;
+  virtual void ended() = 0;
+  virtual void faulted(std::string_view message) = 0;
+};
+
+// A listener of a few of the show's events: every other one does nothing.
+class ShowListener : public ShowObserver {
+ public:
+  void screenCleared() override {}
+  void modeSet(int) override {}
+  void windowSet(Single, Single, Single, Single) override {}
+  void colourSet(int) override {}
+  void pointPlotted(Single, Single, std::optional<Pixel>, int) override {}
+  void lineDrawn(Single, Single, Single, Single, int) override {}
+  void printed(int, int, Separator, std::string_view) override {}
+  void aboutToWipe(const Screen&) override {}
+  void demoStarting(int, std::string_view) override {}
+  void replayStarting(const Screen&, int) override {}
+  void paused(long) override {}
+  void finalPauseStarting(const Screen&) override {}
+  void ended() override {}
+  void faulted(std::string_view) override {}
 };
 
 // The listeners of one show. Whoever sets up the show keeps it, and hands it to the

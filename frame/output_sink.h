@@ -3,10 +3,18 @@
 // trace, tests). Needs nothing but the standard library.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace mg {
+
+// An output could not be written; the message is one line. Thrown out of a pause
+// it ends the show (ShowOutcome::OutputFailed).
+class OutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class OutputSink {
  public:

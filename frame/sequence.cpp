@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "frame/output_sink.h"
 #include "frame/stop_signals.h"
 
 namespace mg {
@@ -85,7 +86,7 @@ ShowResult faulted(Show& show, Display& display, bool prompt, const char* messag
   } catch (const std::bad_alloc&) {
     // Not shown, for want of memory; the message still goes to standard error.
   }
-  return {ShowOutcome::Faulted, 1, line};
+  return {ShowOutcome::Faulted, 1, line, {}};
 }
 
 }  // namespace
@@ -100,15 +101,17 @@ ShowResult DemoSequence(Show& show, Display& display, bool promptOnFault,
       show.numerics.forgetClock();
       runRound(show, demos, plan, place);
     }
-    return {ShowOutcome::Ended, 0, {}};
+    return {ShowOutcome::Ended, 0, {}, {}};
   } catch (const Fault& fault) {
     return faulted(show, display, promptOnFault, fault.what(), place);
   } catch (const std::bad_alloc&) {
     return faulted(show, display, promptOnFault, kOutOfMemory, place);
   } catch (const QuitRequested&) {
-    return {ShowOutcome::Quit, 0, {}};
+    return {ShowOutcome::Quit, 0, {}, {}};
   } catch (const StopSignalReceived& stop) {
-    return {ShowOutcome::Interrupted, 128 + stop.signal, {}};
+    return {ShowOutcome::Interrupted, 128 + stop.signal, {}, {}};
+  } catch (const OutputError& failure) {
+    return {ShowOutcome::OutputFailed, 2, {}, failure.what()};
   }
 }
 

@@ -13,14 +13,19 @@ namespace mg {
 // The fault of a show that could not have the memory it asked for.
 inline constexpr const char* kOutOfMemory = "Out of memory";
 
-enum class ShowOutcome { Ended, Faulted, Quit, Interrupted };
+// How a show ended: played to its end; stopped by a fault of a demonstration; by the
+// user (Escape, Q, a closed window); by a stop signal; or by an output that could
+// not be written (an OutputError out of a pause, or out of the end of a round).
+enum class ShowOutcome { Ended, Faulted, Quit, Interrupted, OutputFailed };
 
 struct ShowResult {
   ShowOutcome outcome = ShowOutcome::Ended;
   // 0 at the end and when the user stopped the show; 1 after a fault, which is a
-  // failure and must not read as success; 128 + the signal after Ctrl+C or SIGTERM.
+  // failure and must not read as success; 128 + the signal after Ctrl+C or SIGTERM;
+  // 2 when an output failed.
   int exitStatus = 0;
-  std::string faultLine;  // the fault's message and place, as printed on the screen
+  std::string faultLine;      // the fault's message and place, as printed on the screen
+  std::string outputFailure;  // why the output that failed could not be written
 };
 
 // One demonstration as the sequence runs it; the list itself comes from above

@@ -205,7 +205,7 @@ class Input {
 };
 
 // What the screen reports of its own operations.
-class Listener : public mg::ShowObserver {
+class Listener : public mg::ShowListener {
  public:
   void pointPlotted(Single, Single, std::optional<mg::Pixel> pixel, int colour) override {
     point = pixel;

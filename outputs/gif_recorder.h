@@ -28,7 +28,7 @@ struct RecordSettings {
   std::chrono::nanoseconds countLength{0};
 };
 
-class GifRecorder : public ShowObserver {
+class GifRecorder : public ShowListener {
  public:
   // Starts a recording of the show drawn on `screen`, which must outlive the
   // recorder; register the result with the show's `Observers`. Creates the file's

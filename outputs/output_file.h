@@ -15,19 +15,12 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "frame/output_sink.h"
 
 namespace mg {
-
-// An output file could not be written; the message is one line.
-class OutputError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The call that writes bytes: write(2), or a stand-in that fails, for tests.
 using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);

@@ -39,7 +39,7 @@ void writeFileAtomically(const std::string& path, const std::string& content,
 
 // Takes a snapshot (NN.png and NN.txt, numbered from 01) just before a picture is
 // wiped and at the start of the final pause.
-class SnapshotWriter : public ShowObserver {
+class SnapshotWriter : public ShowListener {
  public:
   // Creates `folder` if needed and checks that it can be written, and that the
   // snapshots of an earlier run in it can be replaced; returns null and says why in

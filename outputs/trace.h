@@ -10,7 +10,7 @@
 
 namespace mg {
 
-class TraceWriter : public ShowObserver {
+class TraceWriter : public ShowListener {
  public:
   explicit TraceWriter(std::unique_ptr<OutputSink> out)
       : out_(std::move(out)), flushEachPause_(out_->isTerminal()) {}

@@ -33,7 +33,7 @@ std::int64_t hundredths(std::int64_t counts) { return counts * kCountNs / kNsPer
 
 // What the recording must show: the screen just before every wipe and at the final
 // pause, with the show time in counts at that moment.
-class FinishedPictures : public ShowObserver {
+class FinishedPictures : public ShowListener {
  public:
   struct Moment {
     std::int64_t counts;

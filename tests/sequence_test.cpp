@@ -11,6 +11,7 @@
 
 #include "app/shown_part.h"
 #include "demos/demos.h"
+#include "frame/running_show.h"
 #include "outputs/trace.h"
 #include "tests/support/comparisons.h"
 #include "tests/support/show_rig.h"
@@ -121,7 +122,7 @@ std::vector<std::string> rounds(const std::string& trace) {
 }
 
 // Ends a looping show after a number of rounds, as Q would.
-struct StopAfterRounds : ShowObserver {
+struct StopAfterRounds : ShowListener {
   explicit StopAfterRounds(int n) : left(n) {}
   void ended() override {
     if (--left == 0) throw QuitRequested{};
@@ -155,7 +156,7 @@ TEST(ShowLoop, EachRoundReadsTheClockAgain) {
   // A clock that is ten seconds later in each round: the round's first reading of it
   // (the circle's angle) comes after the round's start.
   int round = 0;
-  struct RoundCounter : ShowObserver {
+  struct RoundCounter : ShowListener {
     explicit RoundCounter(int& r) : round(r) {}
     void demoStarting(int number, std::string_view) override { round += number == 1; }
     int& round;
@@ -247,16 +248,12 @@ struct Moved {
 Moved traceWithRequest(AskingDisplay::Cue cue, TimeOfDaySource clock, ShowPlan plan = {}) {
   Moved moved;
   moved.trace = traceWritten([&](TraceWriter& trace) {
-    Observers observers;
-    Screen screen(observers);
-    Numerics numerics(std::move(clock));
+    RunningShow running(std::move(clock));
     AskingDisplay display(cue);
-    Pacer pacer(0ns, display, observers);
-    Carryover carry;
-    Show show{observers, screen, numerics, pacer, carry};
+    Show& show = running.showOn(display, 0ns);
     ShownPart shown(plan.from);
     shown.add(&trace);
-    observers.add(&shown);
+    running.observers().add(&shown);
     EXPECT_EQ(DemoSequence(show, display, false, showDemos(), plan).outcome, ShowOutcome::Ended);
     moved.shownOrder = display.shownOrder;
   });
@@ -330,17 +327,13 @@ TEST(ShowMoves, JumpsStayWithinFromAndTo) {
 // What the outputs are given of a show with one jump back: `firstShown` as the
 // trace's shown part is made (--from), 0 as the recorder's.
 std::vector<std::string> outputsSeeAfterAJump(AskingDisplay::Cue cue, int firstShown) {
-  Observers observers;
-  Screen screen(observers);
-  Numerics numerics;
+  RunningShow running;
   AskingDisplay display(cue);
-  Pacer pacer(0ns, display, observers);
-  Carryover carry;
-  Show show{observers, screen, numerics, pacer, carry};
-  test::EventRecorder seen(&screen);
+  Show& show = running.showOn(display, 0ns);
+  test::EventRecorder seen(&running.screen());
   ShownPart shown(firstShown);
   shown.add(&seen);
-  observers.add(&shown);
+  running.observers().add(&shown);
   EXPECT_EQ(DemoSequence(show, display, false, kNumbered).outcome, ShowOutcome::Ended);
   using K = test::EventKind;
   return seen.log({K::DemoStart, K::Wipe, K::Pause, K::FinalPause, K::End});

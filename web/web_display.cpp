@@ -17,9 +17,6 @@ constexpr auto kYieldInterval = std::chrono::milliseconds(8);
 // A sleep at least this long shows the picture even when an earlier one still waits
 // for its display frame; shorter ones leave it to the next call.
 constexpr double kFrameMs = 16;
-// Before the fault prompt takes a key: long enough that a key already on its way
-// down does not answer a question the user has not read yet.
-constexpr auto kFaultPromptDelay = std::chrono::milliseconds(500);
 // While frozen or at the prompt the page sleeps until a key comes, waking this often;
 // long waits are slept in such steps too.
 constexpr double kIdleWakeMs = 1000;

@@ -14,7 +14,7 @@
 
 namespace mg {
 
-class WebDisplay final : public Display, public ShowObserver {
+class WebDisplay final : public Display, public ShowListener {
  public:
   // `countLength`: the length of a pause count the show starts with.
   WebDisplay(const Screen& screen, std::chrono::nanoseconds countLength);
@@ -25,7 +25,7 @@ class WebDisplay final : public Display, public ShowObserver {
   void showFault(bool prompt) override;
   void close() override;
 
-  // ShowObserver: pauses that do not wait (skipping) still let the browser run;
+  // ShowListener: pauses that do not wait (skipping) still let the browser run;
   // every finished screen is shown before it is wiped.
   void paused(long count) override;
   void aboutToWipe(const Screen& screen) override;

@@ -10,7 +10,7 @@
 #include "app/shown_part.h"
 #include "demos/catalogue.h"
 #include "demos/demos.h"
-#include "frame/sequence.h"
+#include "frame/running_show.h"
 #include "outputs/trace.h"
 #include "web/page_bridge.h"
 #include "web/web_display.h"
@@ -108,7 +108,7 @@ class MemoryTrace {
 // Tells the page the show is over as soon as it is: at a fault already when its
 // prompt appears, since the trace is complete then (the place of the fault follows
 // when the prompt has been answered).
-class PageReport : public ShowObserver {
+class PageReport : public ShowListener {
  public:
   explicit PageReport(MemoryTrace* trace) : trace_(trace) {}
 
@@ -138,8 +138,7 @@ int runPage() {
   page::begin(demoCatalogue(), options.plan.from, options.plan.to, clockText(options.clock),
               options.countLength);
 
-  Observers observers;
-  Screen screen(observers);
+  RunningShow running([clock = options.clock] { return clock; });
   // The trace holds what is shown: from the first demonstration shown, and after a
   // jump back from the one jumped to.
   ShownPart shownPart(options.plan.from);
@@ -147,20 +146,16 @@ int runPage() {
   if (options.trace) {
     trace = std::make_unique<MemoryTrace>();
     shownPart.add(trace->observer());
-    observers.add(&shownPart);
+    running.observers().add(&shownPart);
   }
-  const TimeOfDay clock = options.clock;
-  Numerics numerics([clock] { return clock; });
-  WebDisplay display(screen, options.countLength);
+  WebDisplay display(running.screen(), options.countLength);
   PageReport report(trace.get());
-  observers.add(&display);
-  observers.add(&report);
-  Pacer pacer(options.countLength, display, observers);
-  Carryover carry;
-  Show show{observers, screen, numerics, pacer, carry};
+  running.observers().add(&display);
+  running.observers().add(&report);
+  running.showOn(display, options.countLength);
 
   // Someone is at the page to answer the fault prompt.
-  const ShowResult result = DemoSequence(show, display, true, showDemos(), options.plan);
+  const ShowResult result = running.play(showDemos(), options.plan, true);
   switch (result.outcome) {
     case ShowOutcome::Ended:
       report.finish("ended", "The show has ended.");
@@ -173,6 +168,9 @@ int runPage() {
       break;
     case ShowOutcome::Interrupted:
       report.finish("stopped", "The show was stopped.");
+      break;
+    case ShowOutcome::OutputFailed:  // the page's trace is kept in memory: it cannot fail
+      report.finish("fault", "The show stopped: " + result.outputFailure + ".");
       break;
   }
   display.close();

@@ -30,8 +30,6 @@ using namespace std::chrono_literals;
 // The longest sleep: a signal taken by another thread (a library's, say) still
 // ends a long hold within this.
 constexpr std::chrono::milliseconds kLongestSleep{100};
-// Before a fault's key is awaited: keys typed while the show ran are not the answer.
-constexpr std::chrono::milliseconds kFaultKeyDelay{500};
 // The status line: dark letters on a light bar, readable over any picture.
 constexpr Rgb kStatusInk{0, 0, 0};
 constexpr Rgb kStatusPaper{0xAA, 0xAA, 0xAA};
@@ -225,7 +223,7 @@ void TerminalDisplay::redrawOnResize() {
 void TerminalDisplay::showFault(bool prompt) {
   draw();
   if (!prompt || !session_->hasKeyboard()) return;
-  const ShowClock::time_point end = ShowClock::now() + kFaultKeyDelay;
+  const ShowClock::time_point end = ShowClock::now() + kFaultPromptDelay;
   for (ShowClock::time_point now = ShowClock::now(); now < end; now = ShowClock::now()) {
     session_->sleep(end - now);
     if (pendingStopSignal() != 0) return;

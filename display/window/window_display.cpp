@@ -36,9 +36,6 @@ namespace {
 constexpr int kDefaultRefreshRate = 60;
 constexpr int kMinimumWindowWidth = 160;
 constexpr int kMinimumWindowHeight = 120;
-// Before the fault prompt takes a key: long enough that a key already on its way
-// down does not answer a question the user has not read yet.
-constexpr std::chrono::milliseconds kFaultPromptDelay{500};
 // A stop signal wakes no window and SDL restarts an interrupted wait: wait for
 // events at most this long at a time, so Ctrl+C is seen soon during a long hold or
 // while the show is frozen.

@@ -52,6 +52,11 @@ void EventRecorder::demoStarting(int number, std::string_view name) {
   add(EventKind::DemoStart, number);
 }
 
+void EventRecorder::replayStarting(const Screen& /*screen*/, int firstShown) {
+  replays.push_back(firstShown);
+  add(EventKind::Replay, firstShown);
+}
+
 void EventRecorder::paused(long count) {
   pauses.push_back(count);
   counts += count;
@@ -95,6 +100,8 @@ std::string word(EventKind kind) {
       return "wipe";
     case EventKind::DemoStart:
       return "demo";
+    case EventKind::Replay:
+      return "replay";
     case EventKind::Pause:
       return "pause";
     case EventKind::FinalPause:
@@ -109,7 +116,7 @@ std::string word(EventKind kind) {
 
 bool hasNumber(EventKind kind) {
   return kind == EventKind::Mode || kind == EventKind::Colour || kind == EventKind::DemoStart ||
-         kind == EventKind::Pause;
+         kind == EventKind::Replay || kind == EventKind::Pause;
 }
 
 const char* separatorName(Separator separator) {

@@ -30,6 +30,7 @@ enum class EventKind {
   Print,
   Wipe,
   DemoStart,
+  Replay,
   Pause,
   FinalPause,
   End,
@@ -91,6 +92,7 @@ class EventRecorder : public ShowObserver {
   void printed(int row, int column, Separator separator, std::string_view text) override;
   void aboutToWipe(const Screen& screen) override;
   void demoStarting(int number, std::string_view name) override;
+  void replayStarting(const Screen& screen, int firstShown) override;
   void paused(long count) override;
   void finalPauseStarting(const Screen& screen) override;
   void ended() override;
@@ -98,7 +100,8 @@ class EventRecorder : public ShowObserver {
 
   // The events of the kinds named, in order, a word each with the number that
   // defines it where there is one: "cls", "mode 7", "window", "colour 3", "point",
-  // "line", "print", "wipe", "demo 2", "pause 1000", "final pause", "end", "fault".
+  // "line", "print", "wipe", "demo 2", "replay 3" (its first shown), "pause 1000", "final pause",
+  // "end", "fault".
   std::vector<std::string> log(std::initializer_list<EventKind> kinds) const;
 
   std::vector<DrawnLine> linesOfScreen(int screenNumber) const;
@@ -114,13 +117,14 @@ class EventRecorder : public ShowObserver {
   std::int64_t counts = 0;           // the show time so far, in pause counts
   std::vector<ShowMoment> pictures;  // every finished picture, in order
   std::vector<DemoStart> demoStarts;
+  std::vector<int> replays;  // the first shown of each replay after a jump back
   int endings = 0;
   std::vector<std::string> faults;
 
  private:
   struct Event {
     EventKind kind;
-    long number;  // the mode, colour, demonstration or count; 0 where there is none
+    long number;  // the mode, colour, demonstration, first shown or count; 0 where none
   };
   void add(EventKind kind, long number = 0) { events_.push_back({kind, number}); }
 

@@ -18,7 +18,7 @@ namespace {
 
 // Cuts the trace where each demonstration starts, and hashes every snapshot into
 // the part of the demonstration that drew its picture (the next one wipes it).
-class PartCutter : public ShowObserver {
+class PartCutter : public ShowListener {
  public:
   PartCutter(TraceWriter& trace, const MemorySink& text, ShowParts& parts)
       : trace_(trace), text_(text), parts_(parts) {}

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "frame/show.h"
+#include "frame/running_show.h"
 #include "tests/support/event_recorder.h"
 
 namespace mg::test {
@@ -39,10 +39,9 @@ ShownOn makeDisplay(const Screen& screen) {
 template <class ShownOn>
 struct BasicShowRig {
   explicit BasicShowRig(RigSettings settings = {})
-      : numerics(std::move(settings.clock)),
+      : running(std::move(settings.clock)),
         display(makeDisplay<ShownOn>(screen)),
-        pacer(std::chrono::nanoseconds(0), display, observers),
-        show{observers, screen, numerics, pacer, carry} {
+        show(running.showOn(display, std::chrono::nanoseconds(0))) {
     observe(recorder);
     if (settings.mode) screen.SetMode(*settings.mode);
   }
@@ -53,13 +52,15 @@ struct BasicShowRig {
   void observe(ShowObserver& observer) { observers.add(&observer); }
   void stopObserving(ShowObserver& observer) { observers.remove(&observer); }
 
-  Observers observers;
-  Screen screen{observers};
-  Numerics numerics;
+  RunningShow running;
+  // Its parts, by name.
+  Observers& observers = running.observers();
+  Screen& screen = running.screen();
+  Numerics& numerics = running.numerics();
   ShownOn display;
-  Pacer pacer;
-  Carryover carry;
-  Show show;
+  Show& show;
+  Pacer& pacer = show.pacer;
+  Carryover& carry = show.carry;
   EventRecorder recorder{&screen};
 };
 
