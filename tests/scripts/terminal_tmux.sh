@@ -221,7 +221,7 @@ tmx capture-pane -p -t show | tail -n 1 | grep -qE "1/7 The R.*frozen" ||
 sleep 0.3
 # The trace is written under a temporary name beside it until the show ends.
 trace_size() { stat -c %s "$work"/trace.*.part; }
-trace_before=$(trace_size)
+trace_before=$(trace_size) || fail "no trace is being written while frozen"
 pane_before=$(tmx capture-pane -p -e -t show)
 sleep 2
 [ "$(trace_size)" = "$trace_before" ] || fail "the trace grew while frozen"

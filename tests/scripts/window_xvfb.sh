@@ -170,18 +170,20 @@ frozen_at=$(now)
 within 60 titled "mathgallery — 1/7 The Rössler attractor · frozen" ||
   fail "the title while frozen is '$title': $(how_it_went "$show_pid" "$show_err")"
 sleep 0.3
-# The trace grows in its temporary file until the show ends.
+# The trace grows in its temporary file until the show ends; sets trace_bytes.
 trace_size() {
   local part
   part=$(find "$work" -maxdepth 1 -name 'frozen.trace.*.part' | head -n1)
   [ -n "$part" ] || fail "no trace is being written while frozen"
-  stat -c %s "$part"
+  trace_bytes=$(stat -c %s "$part")
 }
-trace_before=$(trace_size)
+trace_size
+trace_before=$trace_bytes
 ticks_before=$(cpu_ticks "$show_pid")
 import -window root "$work/frozen1.png" || fail "cannot take a screenshot"
 sleep 2
-trace_after=$(trace_size)
+trace_size
+trace_after=$trace_bytes
 ticks_after=$(cpu_ticks "$show_pid")
 import -window root "$work/frozen2.png" || fail "cannot take a screenshot"
 [ "$trace_before" = "$trace_after" ] ||
