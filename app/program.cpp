@@ -16,6 +16,7 @@
 #include "display/headless.h"
 #include "display/terminal/terminal_display.h"
 #include "display/window_loader.h"
+#include "frame/output_error.h"
 #include "frame/running_show.h"
 #include "frame/stop_signals.h"
 #include "outputs/gif_recorder.h"

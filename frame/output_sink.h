@@ -1,20 +1,14 @@
 // Where an output's bytes go, checked write by write: a file of the program's
 // (OutputFile, outputs/output_file.h) or text kept in memory (the web page's
-// trace, tests). Needs nothing but the standard library.
+// trace, tests). Its failure is the runtime's OutputError.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace mg {
+#include "frame/output_error.h"
 
-// An output could not be written; the message is one line. Thrown out of a pause
-// it ends the show (ShowOutcome::OutputFailed).
-class OutputError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace mg {
 
 class OutputSink {
  public:

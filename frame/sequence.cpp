@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "frame/output_sink.h"
+#include "frame/output_error.h"
 #include "frame/stop_signals.h"
 
 namespace mg {

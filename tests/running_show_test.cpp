@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "frame/output_error.h"
 #include "frame/output_sink.h"
 #include "tests/support/comparisons.h"
 #include "tests/support/files.h"
