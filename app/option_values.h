@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/numerics.h"
+#include "numbers/numerics.h"
 
 namespace mg {
 

@@ -8,9 +8,9 @@
 
 #include "app/option_values.h"
 #include "demos/demos.h"
-#include "frame/numerics.h"
 #include "frame/pause.h"
 #include "frame/sequence.h"
+#include "numbers/numerics.h"
 
 namespace mg {
 

@@ -1,6 +1,6 @@
 #include "app/shown_part.h"
 
-#include "frame/screen.h"
+#include "screen/screen.h"
 
 namespace mg {
 

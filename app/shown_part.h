@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "frame/forwarding_observer.h"
+#include "screen/forwarding_observer.h"
 
 namespace mg {
 

@@ -1,6 +1,6 @@
 // The Lorenz attractor, integrated by fixed Euler steps with x and the step count
 // in Double and the rest in Single, plotted one point per step in a random colour.
-#include "demos/demos.h"
+#include "attractors/attractors.h"
 
 namespace mg {
 

@@ -1,6 +1,6 @@
 // The Rössler attractor, integrated by fixed Euler steps in Single precision and
 // plotted one point per step in a random colour.
-#include "demos/demos.h"
+#include "attractors/attractors.h"
 
 namespace mg {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/numerics.h"
-#include "frame/wide_int.h"
+#include "numbers/numerics.h"
+#include "numbers/wide_int.h"
 #include "tests/ext_cases.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/number_text.h"
-#include "frame/numerics.h"
-#include "frame/shortest_text.h"
+#include "numbers/number_text.h"
+#include "numbers/numerics.h"
+#include "numbers/shortest_text.h"
 
 namespace {
 

@@ -35,12 +35,12 @@ note() { echo "speed: $*" >&2; }
 compare() { python3 "$root/bench/paired_times.py" --pairs "$pairs" "$@"; }
 
 # The last commit whose extended type was the machine's long double: the parent of
-# the newest commit whose frame/arith.h has none, where its parent's had.
+# the newest commit whose numbers/arith.h has none, where its parent's had.
 x87_commit() {
   local commit
-  for commit in $(git -C "$root" rev-list HEAD -- frame/arith.h); do
-    if ! grep -q "long double" <<<"$(git -C "$root" show "$commit:frame/arith.h")" &&
-      grep -q "long double" <<<"$(git -C "$root" show "$commit^:frame/arith.h" 2>/dev/null)"; then
+  for commit in $(git -C "$root" rev-list HEAD -- numbers/arith.h); do
+    if ! grep -q "long double" <<<"$(git -C "$root" show "$commit:numbers/arith.h")" &&
+      grep -q "long double" <<<"$(git -C "$root" show "$commit^:numbers/arith.h" 2>/dev/null)"; then
       git -C "$root" rev-parse "$commit^"
       return
     fi

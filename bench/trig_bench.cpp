@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "frame/trig.h"
+#include "numbers/trig.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // in the colour that mode 1 starts with.
 #include "curves/circle_perpendicular.h"
 
-#include "demos/demos.h"
+#include "curves/curves.h"
 
 namespace mg {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "demos/demos.h"
+#include "curves/curves.h"
 
 namespace mg {
 namespace {

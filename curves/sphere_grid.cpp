@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "demos/demos.h"
+#include "curves/curves.h"
 
 namespace mg {
 

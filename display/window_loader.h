@@ -7,7 +7,7 @@
 
 #include "display/window/window_display.h"
 #include "frame/display.h"
-#include "frame/screen.h"
+#include "screen/screen.h"
 
 namespace mg {
 

@@ -1,6 +1,6 @@
 #include "eigen/cubic_refit.h"
 
-#include "frame/numerics.h"
+#include "numbers/numerics.h"
 
 namespace mg {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "frame/arith.h"
-#include "frame/matrix.h"
+#include "numbers/arith.h"
+#include "screen/matrix.h"
 
 namespace mg {
 

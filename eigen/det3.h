@@ -1,8 +1,8 @@
 // The determinant of the eigen-analysis's 3 x 3 matrices.
 #pragma once
 
-#include "frame/arith.h"
-#include "frame/matrix.h"
+#include "numbers/arith.h"
+#include "screen/matrix.h"
 
 namespace mg {
 

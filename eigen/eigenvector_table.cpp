@@ -1,7 +1,7 @@
 #include "eigen/eigenvector_table.h"
 
 #include "eigen/det3.h"
-#include "frame/numerics.h"
+#include "numbers/numerics.h"
 
 namespace mg {
 namespace {

@@ -2,7 +2,7 @@
 // mode, then its characteristic polynomial plotted and refitted as a cubic.
 #include "eigen/matrix_eigen.h"
 
-#include "demos/demos.h"
+#include "eigen/eigen.h"
 
 namespace mg {
 

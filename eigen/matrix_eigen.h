@@ -7,7 +7,7 @@
 #include "eigen/det3.h"
 #include "eigen/eigenvector_table.h"
 #include "eigen/qr_iteration.h"
-#include "frame/numerics.h"
+#include "numbers/numerics.h"
 
 namespace mg {
 

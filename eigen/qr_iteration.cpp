@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "frame/numerics.h"
+#include "numbers/numerics.h"
 
 namespace mg {
 namespace {

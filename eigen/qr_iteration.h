@@ -1,8 +1,8 @@
 // The eigenvalues of a 3 x 3 matrix by a shifted QR-type iteration.
 #pragma once
 
-#include "frame/arith.h"
-#include "frame/matrix.h"
+#include "numbers/arith.h"
+#include "screen/matrix.h"
 
 namespace mg {
 

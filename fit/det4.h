@@ -1,8 +1,8 @@
 // The 4 x 4 determinant that the fit expands its cofactors with.
 #pragma once
 
-#include "frame/arith.h"
-#include "frame/matrix.h"
+#include "numbers/arith.h"
+#include "screen/matrix.h"
 
 namespace mg {
 

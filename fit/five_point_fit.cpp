@@ -1,6 +1,6 @@
 #include "fit/five_point_fit.h"
 
-#include "demos/demos.h"
+#include "fit/fit.h"
 
 namespace mg {
 

@@ -6,10 +6,10 @@
 #include <array>
 
 #include "fit/det4.h"
-#include "frame/arith.h"
-#include "frame/matrix.h"
-#include "frame/numerics.h"
-#include "frame/screen.h"
+#include "numbers/arith.h"
+#include "numbers/numerics.h"
+#include "screen/matrix.h"
+#include "screen/screen.h"
 
 namespace mg::fivepoint {
 

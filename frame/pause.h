@@ -8,9 +8,9 @@
 #include <functional>
 #include <optional>
 
-#include "frame/arith.h"
 #include "frame/display.h"
-#include "frame/observer.h"
+#include "numbers/arith.h"
+#include "screen/observer.h"
 
 namespace mg {
 

@@ -6,12 +6,12 @@
 #include <span>
 
 #include "frame/display.h"
-#include "frame/numerics.h"
-#include "frame/observer.h"
 #include "frame/pause.h"
-#include "frame/screen.h"
 #include "frame/sequence.h"
 #include "frame/show.h"
+#include "numbers/numerics.h"
+#include "screen/observer.h"
+#include "screen/screen.h"
 
 namespace mg {
 

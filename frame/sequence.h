@@ -29,7 +29,7 @@ struct ShowResult {
 };
 
 // One demonstration as the sequence runs it; the list itself comes from above
-// the frame (demos/demos.h holds the show's).
+// the runtime (demos/demos.h holds the show's).
 struct DemoEntry {
   const char* name;
   void (*run)(Show&);

@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/font.h"
-#include "frame/numerics.h"
-#include "frame/screen.h"
+#include "numbers/numerics.h"
+#include "screen/font.h"
+#include "screen/screen.h"
 
 namespace {
 

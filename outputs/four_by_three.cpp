@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frame/screen.h"
+#include "screen/screen.h"
 
 namespace mg {
 

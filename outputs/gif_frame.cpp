@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "frame/screen.h"
+#include "screen/screen.h"
 
 namespace mg::gif {
 namespace {

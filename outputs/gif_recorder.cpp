@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "frame/pause.h"
-#include "frame/screen.h"
 #include "outputs/gif_frame.h"
 #include "outputs/gif_schedule.h"
 #include "outputs/gif_stream.h"
 #include "outputs/output_file.h"
 #include "outputs/quoted_name.h"
+#include "screen/screen.h"
 
 namespace mg {
 namespace {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/observer.h"
+#include "screen/observer.h"
 
 namespace mg {
 

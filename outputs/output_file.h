@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/output_sink.h"
+#include "outputs/output_sink.h"
 
 namespace mg {
 

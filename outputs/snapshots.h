@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "frame/observer.h"
-#include "frame/screen.h"
 #include "outputs/output_file.h"
+#include "screen/observer.h"
+#include "screen/screen.h"
 
 namespace mg {
 

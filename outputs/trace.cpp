@@ -1,6 +1,6 @@
 #include "outputs/trace.h"
 
-#include "frame/shortest_text.h"
+#include "numbers/shortest_text.h"
 
 namespace mg {
 

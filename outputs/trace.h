@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "frame/observer.h"
-#include "frame/output_sink.h"
+#include "outputs/output_sink.h"
+#include "screen/observer.h"
 
 namespace mg {
 

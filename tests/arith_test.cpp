@@ -1,4 +1,4 @@
-#include "frame/arith.h"
+#include "numbers/arith.h"
 
 #include <gtest/gtest.h>
 

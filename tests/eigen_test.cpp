@@ -16,8 +16,8 @@
 #include "eigen/eigenvector_table.h"
 #include "eigen/matrix_eigen.h"
 #include "eigen/qr_iteration.h"
-#include "frame/numerics.h"
 #include "frame/show.h"
+#include "numbers/numerics.h"
 #include "tests/support/faults.h"
 #include "tests/support/show_rig.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "frame/arith.h"
+#include "numbers/arith.h"
 #include "tests/support/fnv_hash.h"
 
 namespace mg {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "frame/numerics.h"
+#include "numbers/numerics.h"
 #include "tests/ext_cases.h"
 
 namespace mg {

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "frame/number_text.h"
-#include "frame/numerics.h"
+#include "numbers/number_text.h"
+#include "numbers/numerics.h"
 #include "tests/support/comparisons.h"
 #include "tests/support/files.h"
 #include "tests/support/show_parts.h"

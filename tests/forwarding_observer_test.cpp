@@ -1,6 +1,6 @@
 // Passing the show's events on: every event reaches every target with its
 // arguments, and the filter of the outputs drops none of them while it shows.
-#include "frame/forwarding_observer.h"
+#include "screen/forwarding_observer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/shown_part.h"
-#include "frame/screen.h"
+#include "screen/screen.h"
 #include "tests/support/event_recorder.h"
 
 namespace mg {

@@ -1,7 +1,7 @@
 // The fit and the eigen-analysis share one matrix vocabulary: this file includes
 // both demonstrations' headers, so two different matrices of one name would stop
 // it compiling.
-#include "frame/matrix.h"
+#include "screen/matrix.h"
 
 #include <gtest/gtest.h>
 

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "frame/number_text.h"
-#include "frame/numerics.h"
+#include "numbers/number_text.h"
+#include "numbers/numerics.h"
 
 namespace mg {
 namespace {

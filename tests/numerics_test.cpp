@@ -1,4 +1,4 @@
-#include "frame/numerics.h"
+#include "numbers/numerics.h"
 
 #include <gtest/gtest.h>
 

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "frame/screen.h"
 #include "outputs/snapshots.h"
 #include "outputs/trace.h"
+#include "screen/screen.h"
 #include "tests/support/comparisons.h"
 #include "tests/support/files.h"
 #include "tests/support/program_runner.h"

@@ -2,7 +2,7 @@
 // edge of the canvas, ends rounded ties to even, cuts at the clip box for ends far
 // outside, and the world-to-pixel mapping at its halves. Pictures are written as
 // text, one string per row: '.' is colour 0, '#' colour 1.
-#include "frame/raster.h"
+#include "screen/raster.h"
 
 #include <gtest/gtest.h>
 

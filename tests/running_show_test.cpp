@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "frame/output_error.h"
-#include "frame/output_sink.h"
+#include "outputs/output_sink.h"
 #include "tests/support/comparisons.h"
 #include "tests/support/files.h"
 #include "tests/support/show_parts.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "frame/screen.h"
+#include "screen/screen.h"
 #include "tests/support/comparisons.h"
 #include "tests/support/faults.h"
 #include "tests/support/show_rig.h"

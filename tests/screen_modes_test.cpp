@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/screen.h"
+#include "screen/screen.h"
 #include "tests/support/comparisons.h"
 #include "tests/support/faults.h"
 #include "tests/support/show_rig.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/font.h"
-#include "frame/screen.h"
+#include "screen/font.h"
+#include "screen/screen.h"
 #include "tests/support/show_rig.h"
 
 namespace mg {

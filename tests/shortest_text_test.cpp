@@ -1,7 +1,7 @@
 // The trace's shortest text of a Single: a table written out by hand, which holds on
 // every platform, and comparisons with the C++ library's own plain shortest conversion
 // (std::to_chars without a format) where the library has one.
-#include "frame/shortest_text.h"
+#include "numbers/shortest_text.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "app/program.h"
 #include "display/terminal/terminal_display_on.h"
 #include "frame/pause.h"
-#include "frame/screen.h"
+#include "screen/screen.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/terminal_child.h"

@@ -10,7 +10,7 @@
 
 #include "display/terminal/cell_picture.h"
 #include "display/terminal/terminal_display_on.h"
-#include "frame/screen.h"
+#include "screen/screen.h"
 #include "tests/support/terminal_screens.h"
 
 namespace mg {

@@ -5,9 +5,9 @@
 // both evaluations against results 700 bits wide.
 //
 // Suites named TrigSlow run millions of arguments; CTest labels them "slow".
-#include "frame/trig.h"
+#include "numbers/trig.h"
 
-#include "frame/wide_int.h"
+#include "numbers/wide_int.h"
 
 // <cstdint> before <mpfr.h>: MPFR declares its intmax_t functions only after it.
 #include <cstdint>
@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/arith.h"
-#include "frame/numerics.h"
-#include "frame/trig_tables.h"
+#include "numbers/arith.h"
+#include "numbers/numerics.h"
+#include "numbers/trig_tables.h"
 #include "tests/ext_cases.h"
 
 namespace mg {
@@ -422,12 +422,12 @@ std::string wordBlock(const std::vector<std::uint64_t>& words) {
   return text;
 }
 
-// Writes frame/trig_tables.h again from MPFR. Run by hand:
+// Writes numbers/trig_tables.h again from MPFR. Run by hand:
 //   mathgallery_tests --gtest_also_run_disabled_tests --gtest_filter='*WriteTableHeader'
 TEST(TrigTables, DISABLED_WriteTableHeader) {
   const int twoOverPiCount = static_cast<int>(trig_tables::kTwoOverPi.size());
   const int quarterPiCount = static_cast<int>(trig_tables::kQuarterPi.size());
-  std::ofstream out(std::string(MATHGALLERY_SOURCE_DIR) + "/frame/trig_tables.h");
+  std::ofstream out(std::string(MATHGALLERY_SOURCE_DIR) + "/numbers/trig_tables.h");
   out << "// Constants of the trigonometric functions, generated once with MPFR and checked\n"
          "// against it by tests/trig_test.cpp (which can also write this file again).\n"
          "//\n"

@@ -1,7 +1,7 @@
 // The 32-bit-halves way of the wide integer helper, which compilers without a 128-bit
 // integer use, against exact products and quotients; and the processor's division
 // instruction against the portable ways.
-#include "frame/wide_int.h"
+#include "numbers/wide_int.h"
 
 #include <gtest/gtest.h>
 

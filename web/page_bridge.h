@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "demos/catalogue.h"
-#include "frame/numerics.h"
+#include "numbers/numerics.h"
 
 namespace mg::page {
 

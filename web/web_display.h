@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "frame/display.h"
-#include "frame/observer.h"
-#include "frame/screen.h"
+#include "screen/observer.h"
+#include "screen/screen.h"
 
 namespace mg {
 

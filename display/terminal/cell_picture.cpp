@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/font.h"
+#include "screen/font.h"
 
 namespace mg {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/screen.h"
+#include "screen/screen.h"
 
 namespace mg {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frame/display.h"
-#include "frame/screen.h"
+#include "screen/screen.h"
 
 namespace mg {
 

@@ -8,7 +8,7 @@
 
 #include "display/terminal/cell_picture.h"
 #include "frame/display.h"
-#include "frame/screen.h"
+#include "screen/screen.h"
 
 namespace mg {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frame/pause.h"
-#include "frame/screen.h"
+#include "screen/screen.h"
 
 namespace mg {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/screen.h"
+#include "screen/screen.h"
 
 namespace mg::test {
 

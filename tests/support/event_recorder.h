@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/observer.h"
+#include "screen/observer.h"
 #include "tests/support/comparisons.h"
 
 namespace mg {

@@ -6,7 +6,7 @@
 
 #include <gmock/gmock.h>
 
-#include "frame/arith.h"
+#include "numbers/arith.h"
 
 namespace mg::test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/screen.h"
+#include "screen/screen.h"
 #include "tests/support/comparisons.h"
 
 namespace mg::test {

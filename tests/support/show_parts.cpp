@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "frame/output_sink.h"
 #include "frame/sequence.h"
+#include "outputs/output_sink.h"
 #include "outputs/snapshots.h"
 #include "outputs/trace.h"
 #include "tests/support/fnv_hash.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "demos/demos.h"
-#include "frame/numerics.h"
+#include "numbers/numerics.h"
 
 namespace mg::test {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "display/terminal/cell_picture.h"
-#include "frame/font.h"
-#include "frame/screen.h"
+#include "screen/font.h"
+#include "screen/screen.h"
 
 namespace mg::test {
 

@@ -3,7 +3,7 @@
 // r / s lies in [1, 10); the digits come by long division, and the remainder against
 // half the divisor decides the 16th digit. Only integer arithmetic is used, so every
 // platform prints the same digits.
-#include "frame/number_text.h"
+#include "numbers/number_text.h"
 
 #include <array>
 #include <bit>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/numerics.h"
+#include "numbers/numerics.h"
 
 namespace mg {
 namespace {

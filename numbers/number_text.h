@@ -1,11 +1,11 @@
-// The digits behind NumberText (declared in frame/numerics.h): the exact binary value
+// The digits behind NumberText (declared in numbers/numerics.h): the exact binary value
 // of a number expanded to 16 significant decimal digits by the program's own integer
 // arithmetic, so no C library's conversion decides a digit.
 #pragma once
 
 #include <array>
 
-#include "frame/arith.h"
+#include "numbers/arith.h"
 
 namespace mg {
 

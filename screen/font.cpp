@@ -1,7 +1,7 @@
 // The program's 8 x 8 font for printable ASCII, drawn here as it looks on the
 // screen: eight rows of eight pixels per glyph, '#' lit and '.' dark. Capitals and
 // digits stand on rows 0 to 6; row 7 holds descenders.
-#include "frame/font.h"
+#include "screen/font.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "frame/numerics.h"
+#include "numbers/numerics.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "frame/trig.h"
+#include "numbers/trig.h"
 
 namespace mg {
 

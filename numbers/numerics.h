@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/arith.h"
+#include "numbers/arith.h"
 
 namespace mg {
 

@@ -4,7 +4,7 @@
 // does not depend on a library having that conversion.
 #pragma once
 
-#include "frame/arith.h"
+#include "numbers/arith.h"
 
 namespace mg {
 

@@ -1,4 +1,4 @@
-#include "frame/screen.h"
+#include "screen/screen.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "frame/font.h"
-#include "frame/numerics.h"
-#include "frame/raster.h"
+#include "numbers/numerics.h"
+#include "screen/font.h"
+#include "screen/raster.h"
 
 namespace mg {
 

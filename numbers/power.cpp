@@ -13,7 +13,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "frame/numerics.h"
+#include "numbers/numerics.h"
 
 namespace mg {
 

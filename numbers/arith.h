@@ -33,8 +33,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "frame/wide_int.h"
-#include "frame/x87_bits.h"
+#include "numbers/wide_int.h"
+#include "numbers/x87_bits.h"
 
 namespace mg {
 

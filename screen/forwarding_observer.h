@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "frame/observer.h"
+#include "screen/observer.h"
 
 namespace mg {
 

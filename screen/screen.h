@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/arith.h"
-#include "frame/observer.h"
-#include "frame/raster.h"
+#include "numbers/arith.h"
+#include "screen/observer.h"
+#include "screen/raster.h"
 
 namespace mg {
 

@@ -13,14 +13,14 @@
 // significand lies within that distance, the rounding of the value is the rounding of
 // the exact result. Otherwise (about once in 2^56 random arguments) the same
 // evaluation runs 7 words wide, with a bound of about 2^-440 of the result.
-#include "frame/trig.h"
+#include "numbers/trig.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 
-#include "frame/trig_tables.h"
-#include "frame/wide_int.h"
+#include "numbers/trig_tables.h"
+#include "numbers/wide_int.h"
 
 #if defined(__SIZEOF_INT128__) && !defined(MATHGALLERY_NO_INT128)
 #define MATHGALLERY_TRIG_INT128 1

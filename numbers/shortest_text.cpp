@@ -8,7 +8,7 @@
 // integers of nine or ten digits; then digits are dropped from the right while the
 // ends still differ, and the value's own digits, rounded on the last dropped digit
 // (ties to even), give the shortest text nearest to v.
-#include "frame/shortest_text.h"
+#include "numbers/shortest_text.h"
 
 #include <array>
 #include <bit>

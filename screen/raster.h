@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "frame/arith.h"
+#include "numbers/arith.h"
 
 namespace mg {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "frame/x87_bits.h"
+#include "numbers/x87_bits.h"
 
 namespace mg {
 

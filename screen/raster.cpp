@@ -1,4 +1,4 @@
-#include "frame/raster.h"
+#include "screen/raster.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "frame/arith.h"
+#include "numbers/arith.h"
 
 namespace mg {
 

@@ -1,4 +1,4 @@
-#include "frame/forwarding_observer.h"
+#include "screen/forwarding_observer.h"
 
 namespace mg {
 

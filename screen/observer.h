@@ -1,7 +1,7 @@
 // What the rest of the program can watch of a running show: the trace, the
 // snapshots, recorders and displays all listen here. The events are declared once,
 // in ShowObserver, each one a must: a class that stands for the whole show (a
-// recorder, a filter: frame/forwarding_observer.h) cannot miss one, and a new
+// recorder, a filter: screen/forwarding_observer.h) cannot miss one, and a new
 // event does not compile until each of them takes it. A listener that cares about
 // a few derives from ShowListener and names only those.
 #pragma once
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/arith.h"
+#include "numbers/arith.h"
 
 namespace mg {
 
