@@ -3,26 +3,19 @@
 #include "display/window/window_display.h"
 
 #include <SDL2/SDL.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <string_view>
 #include <thread>
 
 #include "display/frame_pacing.h"
 #include "display/window/window_keys.h"
 #include "display/window/window_layout.h"
+#include "display/window/window_startup.h"
 #include "display/window/window_title.h"
 #include "display/window/x11_connection.h"
 #include "frame/stop_signals.h"
@@ -34,131 +27,12 @@ namespace mg {
 namespace {
 
 constexpr int kDefaultRefreshRate = 60;
-constexpr int kMinimumWindowWidth = 160;
-constexpr int kMinimumWindowHeight = 120;
 // A stop signal wakes no window and SDL restarts an interrupted wait: wait for
 // events at most this long at a time, so Ctrl+C is seen soon during a long hold or
 // while the show is frozen.
 constexpr int kLongestEventWaitMs = 100;
 
 std::uint64_t presentCount = 0;
-
-std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
-
-bool videoDriverChosenByUser() { return std::getenv("SDL_VIDEODRIVER") != nullptr; }
-
-// SDL falls back to drivers that draw nowhere (offscreen, dummy) and to the bare
-// console (kmsdrm) when no desktop answers; the program then belongs in the
-// terminal or headless instead.
-bool showsOnADesktop(const char* driver) {
-  const std::string_view name = driver ? driver : "";
-  return name == "x11" || name == "wayland";
-}
-
-// Tries only the desktops the environment names, so that a missing one does not
-// send SDL probing the others (and their libraries printing complaints).
-const char* environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : nullptr;
-}
-
-// Standard error, caught while the video system starts: the libraries under SDL
-// print their complaints there, and the program's one line says what went wrong.
-class CaughtStandardError {
- public:
-  CaughtStandardError() {
-    std::fflush(stderr);
-    file_ = ::memfd_create("mathgallery-stderr", MFD_CLOEXEC);
-    saved_ = file_ >= 0 ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
-    if (saved_ >= 0) ::dup2(file_, STDERR_FILENO);
-  }
-  ~CaughtStandardError() { release(); }
-
-  // Standard error back as it was; returns what was written meanwhile.
-  std::string release() {
-    std::string text;
-    if (saved_ < 0) return text;
-    std::fflush(stderr);
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-    saved_ = -1;
-    char buffer[4096];
-    for (ssize_t n; (n = ::pread(file_, buffer, sizeof buffer, text.size())) > 0;)
-      text.append(buffer, static_cast<std::size_t>(n));
-    ::close(file_);
-    return text;
-  }
-
- private:
-  int file_ = -1;
-  int saved_ = -1;
-};
-
-// The first line of `text` with something in it, without its line end.
-std::string firstLine(const std::string& text) {
-  std::size_t start = text.find_first_not_of("\r\n \t");
-  if (start == std::string::npos) return {};
-  return text.substr(start, text.find_first_of("\r\n", start) - start);
-}
-
-// Whether the program asked SDL for `driver`.
-bool asked(const char* driver) {
-  const char* drivers = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  return drivers && std::strstr(drivers, driver);
-}
-
-std::string cannotReachDisplay() {
-  if (videoDriverChosenByUser()) return sdlError("cannot start the video system");
-  const char* x11 = asked("x11") ? environment("DISPLAY") : nullptr;
-  const char* wayland = asked("wayland") ? environment("WAYLAND_DISPLAY") : nullptr;
-  std::string why = "cannot reach ";
-  if (x11) why.append("the X display ").append(quotedName(x11));
-  if (x11 && wayland) why += " or ";
-  if (wayland) why.append("the Wayland display ").append(quotedName(wayland));
-  return why;
-}
-
-// Whether the Wayland display `name` has a socket to connect to, looked for where
-// libwayland looks; says why not in `why`. Asking libwayland instead makes it print
-// its own complaint on standard error.
-bool waylandReachable(const std::string& name, std::string& why) {
-  std::string socket = name;
-  if (name.front() != '/') {
-    const char* runtime = environment("XDG_RUNTIME_DIR");
-    if (!runtime) {
-      why = "XDG_RUNTIME_DIR is not set";
-      return false;
-    }
-    socket = std::string(runtime) + "/" + name;
-  }
-  struct stat entry {};
-  if (::stat(socket.c_str(), &entry) != 0 || !S_ISSOCK(entry.st_mode)) {
-    why = "no socket at " + quotedName(socket);
-    return false;
-  }
-  return true;
-}
-
-bool chooseVideoDriver(std::string& whyNot) {
-  if (videoDriverChosenByUser()) return true;
-  const bool x11 = environment("DISPLAY");
-  bool wayland = environment("WAYLAND_DISPLAY");
-  if (!x11 && !wayland) {
-    whyNot = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return false;
-  }
-  std::string whyNoWayland;
-  if (wayland && !waylandReachable(environment("WAYLAND_DISPLAY"), whyNoWayland)) {
-    if (!x11) {
-      whyNot = std::string("cannot reach the Wayland display ") + environment("WAYLAND_DISPLAY") +
-               ": " + whyNoWayland;
-      return false;
-    }
-    wayland = false;
-  }
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
-  return true;
-}
 
 class WindowDisplay final : public Display, private WaitPort {
  public:
@@ -189,9 +63,6 @@ class WindowDisplay final : public Display, private WaitPort {
   static std::chrono::nanoseconds frameIntervalFor(int refreshRate) {
     return std::chrono::nanoseconds(1'000'000'000 / refreshRate);
   }
-  bool createWindowAndRenderer(const WindowSettings& size, std::string& whyNot);
-  // The renderer is OpenGL carried out in software.
-  bool rendersOnTheProcessor() const;
   void destroyWindow();
   void updateFrameInterval();
   void handle(const SDL_Event& event);
@@ -227,42 +98,10 @@ class WindowDisplay final : public Display, private WaitPort {
 };
 
 bool WindowDisplay::open(const WindowSettings& settings, std::string& whyNot) {
-  // Signals stay the program's own business, and a desktop compositor keeps
-  // compositing this window like any other.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SDL_SetHint(SDL_HINT_APP_NAME, "mathgallery");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  nameTheApplication();
-  if (!chooseVideoDriver(whyNot)) return false;
-  CaughtStandardError caught;
-  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
-  const std::string complaints = caught.release();
-  if (!started) {
-    whyNot = cannotReachDisplay();
-    if (const std::string said = firstLine(complaints); !said.empty()) whyNot += ": " + said;
-    return false;
-  }
-  // Started after all: what the libraries said may still matter.
-  std::cerr << complaints;
-  if (!videoDriverChosenByUser() && !showsOnADesktop(SDL_GetCurrentVideoDriver())) {
-    whyNot = std::string("no X or Wayland display answered, only SDL's ") +
-             SDL_GetCurrentVideoDriver() + " driver";
-    SDL_Quit();
-    return false;
-  }
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
-  const WindowSettings size = startingWindowSize(settings, usable.w, usable.h);
-  if (!createWindowAndRenderer(size, whyNot)) return false;
-  if (rendersOnTheProcessor() && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
-    // OpenGL emulated on the processor (no graphics card, a virtual machine, a
-    // virtual X server) costs several times what SDL's own drawing costs: use that.
-    destroyWindow();
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (!createWindowAndRenderer(size, whyNot)) return false;
-  }
+  const std::optional<StartedWindow> started = startWindow(settings, whyNot);
+  if (!started) return false;
+  window_ = started->window;
+  renderer_ = started->renderer;
   SDL_ShowWindow(window_);
   surviveLostXConnection(window_);
   updateFrameInterval();
@@ -270,50 +109,6 @@ bool WindowDisplay::open(const WindowSettings& settings, std::string& whyNot) {
   present();
   pacing_.presented(now(), generation());
   return true;
-}
-
-bool WindowDisplay::createWindowAndRenderer(const WindowSettings& size, std::string& whyNot) {
-  // Hidden until its renderer is settled, so it appears once.
-  window_ = SDL_CreateWindow("mathgallery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             size.width, size.height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-  if (!window_) {
-    whyNot = sdlError("cannot open a window");
-    close();
-    return false;
-  }
-  // No larger than the window opened on a desktop too small for the usual minimum.
-  SDL_SetWindowMinimumSize(window_, std::min(kMinimumWindowWidth, size.width),
-                           std::min(kMinimumWindowHeight, size.height));
-  setWindowIcon(window_);
-  // No vsync: the pacing presents at most once a refresh itself, and a present
-  // never blocks a pause.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    whyNot = sdlError("cannot draw in a window");
-    close();
-    return false;
-  }
-  return true;
-}
-
-bool WindowDisplay::rendersOnTheProcessor() const {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return false;
-  const std::string_view name = info.name;
-  if (name != "opengl" && name != "opengles2" && name != "opengles") return false;
-  // The renderer's context is current: ask OpenGL who draws.
-  using GetString = const unsigned char* (*)(unsigned int);
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const unsigned char* renderer = getString ? getString(kGlRenderer) : nullptr;
-  if (!renderer) return false;
-  const std::string_view text = reinterpret_cast<const char*>(renderer);
-  for (std::string_view emulated : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
-    if (text.find(emulated) != std::string_view::npos) return true;
-  }
-  return false;
 }
 
 void WindowDisplay::destroyWindow() {
@@ -377,7 +172,7 @@ void WindowDisplay::showStatus(const ShowStatus& status) {
 bool WindowDisplay::stopAsked() {
   if (xConnectionLost() && !connectionLossSaid_) {
     connectionLossSaid_ = true;
-    const char* name = environment("DISPLAY");
+    const char* name = environmentValue("DISPLAY");
     std::cerr << "mathgallery: lost the connection to the X display"
               << (name ? ' ' + quotedName(name) : std::string()) << "; stopping as on a hangup\n";
     requestStop(SIGHUP);
