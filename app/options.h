@@ -14,7 +14,7 @@
 
 namespace mg {
 
-enum class DisplayChoice { Automatic, Window, Terminal, Headless };
+enum class DisplayChoice { Automatic, Terminal, Headless };
 
 // Every setting with its default: the one place the defaults are written (the
 // help text shows them from here).
