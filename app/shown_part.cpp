@@ -26,7 +26,7 @@ void ShownPart::demoStarting(int number, std::string_view name) {
 void ShownPart::replayStarting(const Screen& screen, int firstShown) {
   // The listeners see no replay, only the picture given up wiped, as a clear would
   // wipe it: only when something was drawn.
-  if (screen.dirty()) aboutToWipe(screen);
+  if (screen.drawnSinceWipe()) aboutToWipe(screen);
   firstShown_ = firstShown;
   shown_ = pictureShown_ = false;
 }

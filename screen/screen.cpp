@@ -61,10 +61,10 @@ void Screen::reset() {
 }
 
 void Screen::ClearScreen() {
-  if (dirty_) report([&](ShowObserver& o) { o.aboutToWipe(*this); });
+  if (drawnSinceWipe_) report([&](ShowObserver& o) { o.aboutToWipe(*this); });
   // Text mode keeps its last row; the graphics modes clear everything.
   wipe(mode_ == 0);
-  dirty_ = false;
+  drawnSinceWipe_ = false;
   ++generation_;
   report([](ShowObserver& o) { o.screenCleared(); });
 }
@@ -72,7 +72,7 @@ void Screen::ClearScreen() {
 void Screen::SetMode(int mode) {
   const ModeInfo info = modeInfo(mode, columns_);
   if (mode != mode_) {
-    if (dirty_) report([&](ShowObserver& o) { o.aboutToWipe(*this); });
+    if (drawnSinceWipe_) report([&](ShowObserver& o) { o.aboutToWipe(*this); });
     mode_ = mode;
     width_ = info.width;
     height_ = info.height;
@@ -84,7 +84,7 @@ void Screen::SetMode(int mode) {
     textColour_.assign(kTextRows, std::vector<std::uint8_t>(columns_));
     cursor_ = TextCursor{};
     world_ = WorldMapping{};
-    dirty_ = false;
+    drawnSinceWipe_ = false;
     ++generation_;
   }
   report([&](ShowObserver& o) { o.modeSet(mode); });
@@ -114,8 +114,7 @@ void Screen::PlotPoint(Single x, Single y) {
     pixel = Pixel{*column, *row};
     pixels_[static_cast<std::size_t>(*row * width_ + *column)] = static_cast<std::uint8_t>(colour_);
   }
-  dirty_ = true;
-  ++generation_;
+  markDrawn();
   report([&](ShowObserver& o) { o.pointPlotted(x, y, pixel, colour_); });
 }
 
@@ -123,19 +122,18 @@ void Screen::DrawLine(Single x1, Single y1, Single x2, Single y2) {
   if (mode_ == 0) raiseFault(kIllegalFunctionCall);
   Canvas canvas{pixels_, width_, height_, static_cast<std::uint8_t>(colour_)};
   drawSegment(canvas, {world_.place(x1, y1), world_.place(x2, y2)});
-  dirty_ = true;
-  ++generation_;
+  markDrawn();
   report([&](ShowObserver& o) { o.lineDrawn(x1, y1, x2, y2, colour_); });
 }
 
-void Screen::PrintText(std::string_view text, Separator separator) { emitPrint(text, separator); }
+void Screen::PrintText(std::string_view text, Separator separator) { printItem(text, separator); }
 
 void Screen::PrintNumber(Single value, Separator separator) {
-  emitPrint(NumberText(value) + " ", separator);
+  printItem(NumberText(value) + " ", separator);
 }
 
 void Screen::PrintNumber(Double value, Separator separator) {
-  emitPrint(NumberText(value) + " ", separator);
+  printItem(NumberText(value) + " ", separator);
 }
 
 std::span<const Rgb> Screen::palette() const {
@@ -153,6 +151,11 @@ Rgb Screen::rgb(int colourNumber) const {
   const std::span<const Rgb> colours = palette();
   if (colourNumber < 0 || colourNumber >= static_cast<int>(colours.size())) return {};
   return colours[colourNumber];
+}
+
+void Screen::markDrawn() {
+  drawnSinceWipe_ = true;
+  ++generation_;
 }
 
 void Screen::wipe(bool keepLastRow) {
@@ -200,7 +203,7 @@ void Screen::putChar(char c) {
   ++cursor_.column;
 }
 
-void Screen::emitPrint(std::string_view text, Separator separator) {
+void Screen::printItem(std::string_view text, Separator separator) {
   const int length = static_cast<int>(text.size());
   // An item that does not fit in the rest of the line starts a new one, unless the
   // line is still empty. From past the end of a row there is no room at all, so a
@@ -227,8 +230,7 @@ void Screen::emitPrint(std::string_view text, Separator separator) {
       newLine();
       break;
   }
-  dirty_ = true;
-  ++generation_;
+  markDrawn();
   report([&](ShowObserver& o) { o.printed(start.row, start.column, separator, text); });
 }
 

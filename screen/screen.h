@@ -82,7 +82,7 @@ class Screen {
   // The colour each text cell was printed in (0 where never printed).
   const std::vector<std::uint8_t>& textColours(int row) const { return textColour_[row - 1]; }
   // Something was drawn or printed since the picture was last wiped.
-  bool dirty() const { return dirty_; }
+  bool drawnSinceWipe() const { return drawnSinceWipe_; }
   // Counts every change of the picture or text, for displays that redraw on change.
   std::uint64_t generation() const { return generation_; }
 
@@ -93,7 +93,10 @@ class Screen {
   void wipe(bool keepLastRow);
   void newLine();
   void putChar(char c);
-  void emitPrint(std::string_view text, Separator separator);
+  // Something new on the picture: a wipe has something to lose, displays redraw.
+  void markDrawn();
+  // One item of text laid out from the cursor, then its separator; observers told.
+  void printItem(std::string_view text, Separator separator);
   template <class Event>
   void report(Event&& event) const {
     if (observers_) observers_->notify(event);
@@ -110,7 +113,7 @@ class Screen {
   std::vector<std::uint8_t> pixels_;
   std::vector<std::string> text_;
   std::vector<std::vector<std::uint8_t>> textColour_;
-  bool dirty_ = false;
+  bool drawnSinceWipe_ = false;
   std::uint64_t generation_ = 0;
   const Observers* observers_ = nullptr;
 };

@@ -105,7 +105,7 @@ TEST(Screen, PointsFarOffTheScreenDrawNothing) {
     }
   }
   EXPECT_EQ(test::litPixels(rig.screen), 0);
-  EXPECT_TRUE(rig.screen.dirty());
+  EXPECT_TRUE(rig.screen.drawnSinceWipe());
 }
 
 // ---- Lines ----

@@ -38,7 +38,7 @@ TEST(Screen, StartsInTextModeWith80ColumnsEmptyAndBlack) {
   EXPECT_EQ(screen.pixels().size(), 640u * 200u);
   EXPECT_EQ(test::litPixels(screen), 0);
   EXPECT_EQ(screen.textRow(25), std::string(80, ' '));
-  EXPECT_FALSE(screen.dirty());
+  EXPECT_FALSE(screen.drawnSinceWipe());
 }
 
 struct ModeCase {
@@ -96,7 +96,7 @@ TEST(Screen, SelectingTheCurrentModeChangesNothingButIsReported) {
   EXPECT_TRUE(SamePicture(before, rig.screen.pixels(), rig.screen.width()));
   EXPECT_EQ(rig.screen.colour(), 4);
   EXPECT_EQ(rig.screen.cursor().column, 5);
-  EXPECT_TRUE(rig.screen.dirty());
+  EXPECT_TRUE(rig.screen.drawnSinceWipe());
   EXPECT_EQ(rig.recorder.log(kWipeEvents), (std::vector<std::string>{"mode 7", "mode 7"}));
 }
 
@@ -197,7 +197,7 @@ TEST(Screen, AboutToWipeSeesThePictureStillThere) {
   EXPECT_EQ(rig.recorder.pictures[0].kind, EventKind::Wipe);
   EXPECT_EQ(rig.recorder.pictures[0].picture.at(3, 4), 15);
   EXPECT_EQ(rig.screen.pixel(3, 4), 0);
-  EXPECT_FALSE(rig.screen.dirty());
+  EXPECT_FALSE(rig.screen.drawnSinceWipe());
 }
 
 TEST(Screen, ClearScreenInTextModeClearsTheTextArea) {
