@@ -1,7 +1,6 @@
 #include "numbers/numerics.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <ctime>

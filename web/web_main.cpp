@@ -1,7 +1,6 @@
 // mathgallery in a web page: the show of the command-line program, with the
 // address's parameters for its options (from, to, loop, clock=HH:MM:SS.CC,
 // count-ns=N, trace), drawn into the page's canvas.
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
