@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "numbers/decimal_exponent.h"
 #include "numbers/numerics.h"
 
 namespace mg {
@@ -110,9 +111,6 @@ std::uint32_t nextDigit(BigNumber& r, const BigNumber& s) {
   }
   return digit;
 }
-
-// floor(e x log10(2)), exact for |e| below 1650.
-int floorLog10OfPowerOfTwo(int e) { return (e * 78913) >> 18; }
 
 // ---------------------------------------------------------------------------------
 // Number text

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <utility>
 
+#include "numbers/decimal_exponent.h"
+
 namespace mg {
 namespace {
 
@@ -28,8 +30,8 @@ constexpr int kLowestExponent = -151;  // the quarter unit of the subnormals, 2^
 constexpr int kHighestExponent = 102;  // that of the largest binade, 2^(104 - 2)
 constexpr int kScaleFractionBits = 57;
 
-// floor(e x log10(2)) - 1, exact for |e| below 1650.
-constexpr int decimalExponent(int e) { return ((e * 78913) >> 18) - 1; }
+// The decimal exponent of the scale of 2^e: floor(e x log10(2)) - 1.
+constexpr int decimalExponent(int e) { return floorLog10OfPowerOfTwo(e) - 1; }
 
 // A nonnegative integer of 192 bits for the compile-time scales.
 struct Wide {
