@@ -57,6 +57,14 @@ TEST(WideNatural, DifferencesBorrowAcrossWords) {
   Three a = fromWords(5, 0, 1);
   a.subtract(fromWords(kMax, kMax, 0));  // 2^128 + 5 - (2^128 - 1) = 6
   EXPECT_EQ(a, Three(6));
+  // 2^128 - 3 x (2^64 x 0x5555555555555555 + 1) = 2^128 - (2^128 - 2^64 + 3) = 2^64 - 3:
+  // the middle word takes 2^64 - 1 plus the borrow, a whole word carried on.
+  Three b = fromWords(0, 0, 1);
+  b.subtractMultiple(fromWords(1, 0x5555555555555555u, 0), 3);
+  EXPECT_EQ(b, Three(kMax - 2));
+  Three c = fromWords(kMax - 9, kMax, 9);  // 10 x (2^128 - 1)
+  c.subtractMultiple(fromWords(kMax, kMax, 0), 10);
+  EXPECT_TRUE(c.isZero());
 }
 
 TEST(WideNatural, ComparisonsGoByTheTopWordFirst) {
