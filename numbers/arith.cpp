@@ -9,9 +9,7 @@ namespace {
 using ext_detail::kHalf;
 using ext_detail::kIntegerBit;
 
-constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
-
-bool isSignalling(Ext a) { return a.isNaN() && (a.bits().significand & kQuietBit) == 0; }
+bool isSignalling(Ext a) { return a.isNaN() && (a.bits().significand & kX87QuietBit) == 0; }
 
 }  // namespace
 
@@ -29,7 +27,7 @@ Ext Ext::nanResult(Ext a, Ext b) {
   } else if (b.isNaN()) {
     chosen = b;
   }
-  return raw(chosen.se_, chosen.sig_ | kQuietBit);
+  return raw(chosen.se_, quietNaN(chosen.sig_));
 }
 
 Ext Ext::addSpecial(Ext a, Ext b, bool subtracting) {
@@ -123,21 +121,21 @@ Root rootOf128(wide::U128 n) {
 }  // namespace
 
 Ext Sqrt(Ext a) {
-  if (a.isNaN()) return Ext::raw(a.se_, a.sig_ | kQuietBit);
+  if (a.isNaN()) return Ext::raw(a.se_, quietNaN(a.sig_));
   if (a.isZero()) return a;
   if (a.isNegative()) return Ext::defaultNaN();
   if (a.isInfinite()) return a;
   const ext_detail::Operand o = a.parts();
   // a = sig * 2^(power - 63) = n * 2^(power - 63 - k) with n = sig * 2^k, 2^126 <= n <
   // 2^128, and the power of two even, so that its root is exact.
-  const int power = o.exponent - 16383;
+  const int power = o.exponent - kX87ExponentBias;
   const bool odd = (power & 1) != 0;
   const int k = odd ? 64 : 63;
   const wide::U128 n = odd ? wide::U128{o.sig, 0} : wide::U128{o.sig >> 1, o.sig << 63};
   const Root r = rootOf128(n);
   const int rootPower = (power - 63 - k) / 2 + 63;
   const std::uint64_t lo = r.aboveHalf ? kHalf | 1 : (r.inexact ? 1 : 0);
-  return Ext::nearest({false, rootPower + 16383, r.root, lo});
+  return Ext::nearest({false, rootPower + kX87ExponentBias, r.root, lo});
 }
 
 }  // namespace mg

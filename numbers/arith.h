@@ -8,11 +8,11 @@
 //
 // `Ext` is the program's own extended-precision number, computed in software with
 // integer operations only, so it gives the same bits on every processor and compiler:
-// a sign, a 15-bit exponent biased by 16383 and a 64-bit significand with an explicit
-// integer bit (the layout of `X87Bits`), with subnormals, infinities and NaNs. Sums,
-// differences, products, quotients and square roots are each the exact result rounded
-// once to the nearest value, ties to even; results too small are denormalised first
-// and then rounded once; results too large become infinities. Single, Double and
+// a sign, a 15-bit exponent biased by kX87ExponentBias and a 64-bit significand with
+// an explicit integer bit (the layout of `X87Bits`), with subnormals, infinities and
+// NaNs. Sums, differences, products, quotients and square roots are each the exact
+// result rounded once to the nearest value, ties to even; results too small are
+// denormalised first and then rounded once; results too large become infinities. Single, Double and
 // integer values convert into it exactly, and it rounds to Single and to Double from
 // its exact value in one step.
 //
@@ -69,13 +69,14 @@ class Fault : public std::runtime_error {
 
 namespace ext_detail {
 
-inline constexpr int kMaxExponent = 0x7FFE;  // the largest biased exponent of a finite value
-inline constexpr std::uint16_t kSignBit = 0x8000;
-inline constexpr std::uint16_t kExponentMask = 0x7FFF;
-inline constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+inline constexpr int kBias = kX87ExponentBias;
+inline constexpr int kMaxExponent = kX87MaxExponent;
+inline constexpr std::uint16_t kSignBit = kX87SignBit;
+inline constexpr std::uint16_t kExponentMask = kX87ExponentMask;
+inline constexpr std::uint64_t kIntegerBit = kX87IntegerBit;
 inline constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;  // one half, as a guard word
 
-// A finite nonzero value taken apart: sig * 2^(exponent - 16383 - 63), sig's top bit
+// A finite nonzero value taken apart: sig * 2^(exponent - kBias - 63), sig's top bit
 // set. The exponent is the biased one, free to go below 1 (for subnormals).
 struct Operand {
   bool negative;
@@ -83,7 +84,7 @@ struct Operand {
   std::uint64_t sig;
 };
 
-// A result before its rounding: (hi + lo / 2^64) * 2^(exponent - 16383 - 63), hi's top
+// A result before its rounding: (hi + lo / 2^64) * 2^(exponent - kBias - 63), hi's top
 // bit set. lo holds the bits below hi; any nonzero bits below lo are kept as its
 // lowest bit, which can never make lo exactly one half. hi = lo = 0 is an exact zero.
 struct Unrounded {
@@ -169,7 +170,7 @@ MATHGALLERY_ALWAYS_INLINE constexpr Unrounded sumOf(Operand a, Operand b) {
 MATHGALLERY_ALWAYS_INLINE constexpr Unrounded productOf(Operand a, Operand b) {
   const wide::U128 p = wide::multiply(a.sig, b.sig);
   const bool negative = a.negative != b.negative;
-  const int exponent = a.exponent + b.exponent - 16383;
+  const int exponent = a.exponent + b.exponent - kBias;
   if ((p.hi & kIntegerBit) != 0) return {negative, exponent + 1, p.hi, p.lo};
   return {negative, exponent, (p.hi << 1) | (p.lo >> 63), p.lo << 1};
 }
@@ -184,7 +185,7 @@ MATHGALLERY_ALWAYS_INLINE constexpr Unrounded quotientOf(Operand a, Operand b) {
   const wide::QuotientRemainder qr = wide::divide(dividend, b.sig);
   const std::uint64_t r = qr.remainder, rest = b.sig - r;  // 2r compared with b: r with rest
   const std::uint64_t lo = (r >= rest ? kHalf : 0) | (r != 0 && r != rest ? 1 : 0);
-  return {negative, a.exponent - b.exponent + 16383 - (atLeastOne ? 0 : 1), qr.quotient, lo};
+  return {negative, a.exponent - b.exponent + kBias - (atLeastOne ? 0 : 1), qr.quotient, lo};
 }
 
 }  // namespace ext_detail
@@ -259,8 +260,10 @@ class Ext {
   friend constexpr bool operator<=(Ext a, Ext b) { return less(a, b) || a == b; }
   friend constexpr bool operator>=(Ext a, Ext b) { return less(b, a) || a == b; }
 
-  constexpr bool isNaN() const { return exponentField() == 0x7FFF && (sig_ << 1) != 0; }
-  constexpr bool isInfinite() const { return exponentField() == 0x7FFF && (sig_ << 1) == 0; }
+  constexpr bool isNaN() const { return exponentField() == kX87ExponentMask && (sig_ << 1) != 0; }
+  constexpr bool isInfinite() const {
+    return exponentField() == kX87ExponentMask && (sig_ << 1) == 0;
+  }
   constexpr bool isZero() const { return sig_ == 0; }
   constexpr bool isNegative() const { return (se_ & ext_detail::kSignBit) != 0; }
 
@@ -296,9 +299,11 @@ class Ext {
     e.sig_ = sig;
     return e;
   }
-  static constexpr Ext defaultNaN() { return raw(0xFFFF, 0xC000000000000000u); }
+  static constexpr Ext defaultNaN() {
+    return raw(kX87DefaultNaN.signAndExponent, kX87DefaultNaN.significand);
+  }
   static constexpr Ext infinity(bool negative) {
-    return raw(negative ? 0xFFFF : 0x7FFF, ext_detail::kIntegerBit);
+    return raw((negative ? kX87SignBit : 0) | kX87ExponentMask, kX87IntegerBit);
   }
   static constexpr Ext zero(bool negative) { return raw(negative ? 0x8000 : 0, 0); }
 
@@ -362,14 +367,15 @@ class Ext {
   static constexpr Ext fromInteger(bool negative, std::uint64_t magnitude) {
     if (magnitude == 0) return Ext();
     const int lead = std::countl_zero(magnitude);
-    return raw((negative ? ext_detail::kSignBit : 0) | (16383 + 63 - lead), magnitude << lead);
+    return raw((negative ? ext_detail::kSignBit : 0) | (kX87ExponentBias + 63 - lead),
+               magnitude << lead);
   }
   // A Single or Double from its bits: FractionBits stored significand bits below
   // ExponentBits exponent bits. A signalling NaN comes out quiet.
   template <class Bits, int FractionBits, int ExponentBits>
   MATHGALLERY_ALWAYS_INLINE static constexpr Ext fromBinary(Bits b) {
     constexpr unsigned kMaxField = (1u << ExponentBits) - 1;
-    constexpr int kRebias = 16383 - static_cast<int>(kMaxField >> 1);
+    constexpr int kRebias = kX87ExponentBias - static_cast<int>(kMaxField >> 1);
     const unsigned field = static_cast<unsigned>(b >> FractionBits) & kMaxField;
     if (field - 1 < kMaxField - 1) [[likely]] {  // a normal number
       const unsigned sign = static_cast<unsigned>(b >> (ExponentBits + FractionBits)) << 15;
@@ -390,12 +396,13 @@ class Ext {
     const unsigned sign = negative ? ext_detail::kSignBit : 0;
     if ((static_cast<int>(b >> FractionBits) & kMaxField) == kMaxField) {
       if (fraction == 0) return infinity(negative);
-      return raw(sign | 0x7FFF, ext_detail::kIntegerBit | (std::uint64_t{1} << 62) |
-                                    (fraction << (63 - FractionBits)));
+      return raw(sign | kX87ExponentMask,
+                 quietNaN(kX87IntegerBit | (fraction << (63 - FractionBits))));
     }
     if (fraction == 0) return zero(negative);
     const int lead = std::countl_zero(fraction);  // the subnormal, normalised
-    return raw(sign | (1 - kBias + 16383 - (lead - (63 - FractionBits))), fraction << lead);
+    return raw(sign | (1 - kBias + kX87ExponentBias - (lead - (63 - FractionBits))),
+               fraction << lead);
   }
   // The nearest Single or Double, each field as fromBinary reads it. A NaN keeps the
   // top of its significand and comes out quiet.
@@ -474,7 +481,7 @@ constexpr Ext Ext::fromBits(X87Bits b) {
 constexpr std::int64_t Ext::toInt64() const {
   constexpr std::int64_t kInvalid = std::numeric_limits<std::int64_t>::min();
   if (isNaN()) return kInvalid;
-  const int power = exponentField() - 16383;  // value = sig_ * 2^(power - 63)
+  const int power = exponentField() - kX87ExponentBias;  // value = sig_ * 2^(power - 63)
   if (power < 0) return 0;
   if (power > 63) return kInvalid;
   const std::uint64_t magnitude = sig_ >> (63 - power);
@@ -487,14 +494,14 @@ constexpr std::int64_t Ext::toInt64() const {
 
 // The integral value nearest to a, ties to even; the sign of a zero result is a's.
 constexpr Ext roundToIntegral(Ext a) {
-  const int power = a.exponentField() - 16383;
-  if (a.isNaN()) return Ext::raw(a.se_, a.sig_ | (std::uint64_t{1} << 62));
+  const int power = a.exponentField() - kX87ExponentBias;
+  if (a.isNaN()) return Ext::raw(a.se_, quietNaN(a.sig_));
   if (power >= 63) return a;  // no fraction bits (or an infinity)
   const unsigned sign = a.se_ & ext_detail::kSignBit;
   if (power < -1 || a.isZero()) return Ext::raw(sign, 0);
   if (power == -1) {  // 1/2 <= |a| < 1: above one half rounds to 1, one half to 0
     return a.sig_ == ext_detail::kHalf ? Ext::raw(sign, 0)
-                                       : Ext::raw(sign | 16383, ext_detail::kIntegerBit);
+                                       : Ext::raw(sign | kX87ExponentBias, kX87IntegerBit);
   }
   const int fractionBits = 63 - power;
   const std::uint64_t unit = std::uint64_t{1} << fractionBits;
@@ -515,22 +522,23 @@ constexpr Bits Ext::toBinary() const {
   const Bits infinity = sign | (Bits{kMaxField} << FractionBits);
   // The common case first: a normal value (value = sig_ * 2^(power - 63)) in the range
   // of a normal result, or just too large for one when rounding carries.
-  if (const int power = exponentField() - 16383; power >= 1 - kBias && power <= kBias) [[likely]] {
+  if (const int power = exponentField() - kX87ExponentBias; power >= 1 - kBias && power <= kBias)
+      [[likely]] {
     const std::uint64_t kept = sig_ >> kDropped, rest = sig_ << (64 - kDropped);
     const Bits significand = static_cast<Bits>(kept + (ext_detail::roundsUp(kept, rest) ? 1 : 0));
     // The integer bit adds one to the field; a carry out of the significand one more.
     const Bits magnitude = (static_cast<Bits>(power + kBias - 1) << FractionBits) + significand;
     return (magnitude >> FractionBits) >= Bits{kMaxField} ? infinity : sign | magnitude;
   }
-  if (exponentField() == 0x7FFF) {
+  if (exponentField() == kX87ExponentMask) {
     if (!isNaN()) return infinity;
     return infinity | (Bits{1} << (FractionBits - 1)) |
            static_cast<Bits>((sig_ << 1) >> (64 - FractionBits));
   }
   if (isZero()) return sign;
   const Operand o = parts();
-  const int power = o.exponent - 16383;     // value = o.sig * 2^(power - 63)
-  if (power >= 1 - kBias) return infinity;  // above the range (within it, handled above)
+  const int power = o.exponent - kX87ExponentBias;  // value = o.sig * 2^(power - 63)
+  if (power >= 1 - kBias) return infinity;          // above the range (within it, handled above)
   // Below the smallest normal, more bits are dropped; the result's integer bit then
   // falls below the exponent field, or into it as 1 when rounding reaches a normal.
   const Unrounded u =

@@ -12,97 +12,36 @@
 #include <cstring>
 #include <string>
 
+#include "numbers/decimal_exponent.h"
 #include "numbers/numerics.h"
+#include "numbers/wide_natural.h"
 
 namespace mg {
 namespace {
 
-// A nonnegative integer in 32-bit words, least significant first. The largest number
-// the expansion of a Double forms is m x 5^324 (806 bits), then shifted by at most 31
-// bits and multiplied by 10: 36 words leave room to spare.
-class BigNumber {
- public:
-  explicit BigNumber(std::uint64_t value) {
-    words_[0] = static_cast<std::uint32_t>(value);
-    words_[1] = static_cast<std::uint32_t>(value >> 32);
-    size_ = words_[1] != 0 ? 2 : (words_[0] != 0 ? 1 : 0);
-  }
+// The largest number the expansion of a Double forms is m x 5^324 (806 bits), then
+// shifted by at most 63 bits and multiplied by 10: 18 words leave room to spare.
+using BigNumber = wide::WideNatural<18>;
 
-  int size() const { return size_; }
-  // Word i, zero beyond the number's top.
-  std::uint32_t word(int i) const { return i < size_ ? words_[i] : 0; }
-
-  void multiply(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (int i = 0; i < size_; ++i) {
-      const std::uint64_t product = std::uint64_t{words_[i]} * factor + carry;
-      words_[i] = static_cast<std::uint32_t>(product);
-      carry = product >> 32;
-    }
-    if (carry != 0) words_[size_++] = static_cast<std::uint32_t>(carry);
-  }
-
-  void multiplyByPowerOfFive(int n) {
-    constexpr std::uint32_t kFiveToThe13 = 1220703125;  // the largest power of 5 in a word
-    for (; n >= 13; n -= 13) multiply(kFiveToThe13);
-    std::uint32_t rest = 1;
-    while (n-- > 0) rest *= 5;
-    multiply(rest);
-  }
-
-  void shiftLeft(int bits) {
-    if (size_ == 0 || bits == 0) return;
-    const int wordShift = bits / 32;
-    const int bitShift = bits % 32;
-    words_[size_ + wordShift] = 0;
-    for (int i = size_ - 1; i >= 0; --i) {
-      const std::uint64_t moved = std::uint64_t{words_[i]} << bitShift;
-      words_[i + wordShift + 1] |= static_cast<std::uint32_t>(moved >> 32);
-      words_[i + wordShift] = static_cast<std::uint32_t>(moved);
-    }
-    for (int i = 0; i < wordShift; ++i) words_[i] = 0;
-    size_ += wordShift + 1;
-    trim();
-  }
-
-  // -1, 0 or 1 as *this is less than, equal to or greater than other.
-  int compare(const BigNumber& other) const {
-    if (size_ != other.size_) return size_ < other.size_ ? -1 : 1;
-    for (int i = size_ - 1; i >= 0; --i)
-      if (words_[i] != other.words_[i]) return words_[i] < other.words_[i] ? -1 : 1;
-    return 0;
-  }
-
-  // *this -= factor x other, which must not exceed *this.
-  void subtractMultiple(const BigNumber& other, std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    std::uint32_t borrow = 0;
-    for (int i = 0; i < size_; ++i) {
-      const std::uint64_t product = std::uint64_t{factor} * other.word(i) + carry;
-      carry = product >> 32;
-      const std::uint64_t taken = (product & 0xFFFFFFFFu) + borrow;
-      borrow = words_[i] < taken ? 1 : 0;
-      words_[i] = static_cast<std::uint32_t>(words_[i] - taken);
-    }
-    trim();
-  }
-
- private:
-  void trim() {
-    while (size_ > 0 && words_[size_ - 1] == 0) --size_;
-  }
-
-  std::array<std::uint32_t, 36> words_{};
-  int size_ = 0;
-};
+void multiplyByPowerOfFive(BigNumber& n, int power) {
+  constexpr std::uint64_t kFiveToThe27 = 7450580596923828125u;  // the largest in a word
+  for (; power >= 27; power -= 27) n.multiply(kFiveToThe27);
+  std::uint64_t rest = 1;
+  while (power-- > 0) rest *= 5;
+  n.multiply(rest);
+}
 
 // floor(r / s) for r < 10 s, leaving the remainder in r. The divisor's top word must
 // have its top bit set: then the quotient of the leading words by that word plus one
 // is at most one short of the digit.
 std::uint32_t nextDigit(BigNumber& r, const BigNumber& s) {
   const int n = s.size();
-  const std::uint64_t leading = (std::uint64_t{r.word(n)} << 32) | r.word(n - 1);
-  auto digit = static_cast<std::uint32_t>(leading / (std::uint64_t{s.word(n - 1)} + 1));
+  const std::uint64_t top = s.word(n - 1);
+  // r < 10 s keeps r's word n below 10, so below the divisor and the quotient in a word.
+  const std::uint64_t digit64 = top == ~std::uint64_t{0}
+                                    ? r.word(n)
+                                    : wide::divide({r.word(n), r.word(n - 1)}, top + 1).quotient;
+  auto digit = static_cast<std::uint32_t>(digit64);
   r.subtractMultiple(s, digit);
   while (r.compare(s) >= 0) {
     r.subtractMultiple(s, 1);
@@ -110,9 +49,6 @@ std::uint32_t nextDigit(BigNumber& r, const BigNumber& s) {
   }
   return digit;
 }
-
-// floor(e x log10(2)), exact for |e| below 1650.
-int floorLog10OfPowerOfTwo(int e) { return (e * 78913) >> 18; }
 
 // ---------------------------------------------------------------------------------
 // Number text
@@ -213,9 +149,9 @@ SixteenDigits expandToSixteenDigits(Double magnitude) {
   BigNumber r(m);
   BigNumber s(1);
   if (k < 0) {
-    r.multiplyByPowerOfFive(-k);
+    multiplyByPowerOfFive(r, -k);
   } else {
-    s.multiplyByPowerOfFive(k);
+    multiplyByPowerOfFive(s, k);
   }
   if (q >= k) {
     r.shiftLeft(q - k);

@@ -98,10 +98,11 @@ struct Natural {
 Ext exactWholePower(Operand base, int n) {
   const int m = n < 0 ? -n : n;
   const bool negative = base.negative && (m & 1) != 0;
-  const int power = base.exponent - 16383;  // base = sig * 2^(power - 63)
-  const int scale = m * (power - 63);       // |base|^m = P * 2^scale, P = sig^m
-  if (base.sig == kIntegerBit) {            // a power of two: exact
-    return Ext::nearest({negative, (n < 0 ? -m * power : m * power) + 16383, kIntegerBit, 0});
+  const int power = base.exponent - kX87ExponentBias;  // base = sig * 2^(power - 63)
+  const int scale = m * (power - 63);                  // |base|^m = P * 2^scale, P = sig^m
+  if (base.sig == kIntegerBit) {                       // a power of two: exact
+    return Ext::nearest(
+        {negative, (n < 0 ? -m * power : m * power) + kX87ExponentBias, kIntegerBit, 0});
   }
   Natural p;
   p.words[0] = base.sig;
@@ -110,7 +111,8 @@ Ext exactWholePower(Operand base, int n) {
   const int length = p.bitLength();
   if (n > 0) {
     const std::uint64_t lo = p.bitsFrom(length - 128) | (p.anyBelow(length - 128) ? 1 : 0);
-    return Ext::nearest({negative, length - 1 + scale + 16383, p.bitsFrom(length - 64), lo});
+    return Ext::nearest(
+        {negative, length - 1 + scale + kX87ExponentBias, p.bitsFrom(length - 64), lo});
   }
   // 1 / P by long division: 65 quotient bits of 2^(length + 64) / P and whether a
   // remainder is left (P is no power of two, so the quotient lies strictly between
@@ -130,7 +132,7 @@ Ext exactWholePower(Operand base, int n) {
   // 1/P = (q + rest) * 2^-(length + 64): hi = q / 2, the last bit and the rest below.
   const std::uint64_t hi = (q.hi << 63) | (q.lo >> 1);
   const std::uint64_t lo = (q.lo << 63) | (remainder.isZero() ? 0 : 1);
-  return Ext::nearest({negative, 16383 - length - scale, hi, lo});
+  return Ext::nearest({negative, kX87ExponentBias - length - scale, hi, lo});
 }
 
 // 2^k raised to a whole exponent of any size: 2^(k * n) exactly, rounded once, so
@@ -142,9 +144,9 @@ Ext powerOfTwoPower(Operand base, Ext exponent, bool negative) {
   const std::int64_t n = Abs(exponent) > Ext(static_cast<double>(kFar))
                              ? (exponent < 0 ? -kFar : kFar)
                              : exponent.toInt64();
-  const std::int64_t power = base.exponent - 16383;  // base = 2^power
+  const std::int64_t power = base.exponent - kX87ExponentBias;  // base = 2^power
   const std::int64_t scaled = std::clamp<std::int64_t>(power * n, -kFar, kFar);
-  return Ext::nearest({negative, static_cast<int>(scaled) + 16383, kIntegerBit, 0});
+  return Ext::nearest({negative, static_cast<int>(scaled) + kX87ExponentBias, kIntegerBit, 0});
 }
 
 // ---------------------------------------------------------------------------
@@ -300,9 +302,9 @@ Wide logOfSignificand(std::uint64_t sig, bool half) {
 
 // ln a for a finite positive a != 1.
 Wide logOf(Operand a) {
-  constexpr std::uint64_t kRootTwo = 0xB504F333F9DE6484u;  // sqrt(2) * 2^63
-  const bool half = a.sig >= kRootTwo;                     // then m = sig / 2^64 < 1
-  const int power = a.exponent - 16383 + (half ? 1 : 0);   // a = m * 2^power
+  constexpr std::uint64_t kRootTwo = 0xB504F333F9DE6484u;            // sqrt(2) * 2^63
+  const bool half = a.sig >= kRootTwo;                               // then m = sig / 2^64 < 1
+  const int power = a.exponent - kX87ExponentBias + (half ? 1 : 0);  // a = m * 2^power
   if (a.sig == kIntegerBit) return toWide(ln2Times(power));
   const Wide lnM = logOfSignificand(a.sig, half);
   if (power == 0) return lnM;
@@ -338,13 +340,13 @@ Unrounded expOf(Fixed t) {
   }
   const std::uint64_t hi = kIntegerBit | (sum.hi >> 1);
   const std::uint64_t lo = (sum.hi << 63) | (sum.lo >> 1);
-  return {false, static_cast<int>(k) + 16383, hi, lo};
+  return {false, static_cast<int>(k) + kX87ExponentBias, hi, lo};
 }
 
 // Whether a whole extended value is odd.
 bool isOdd(Ext whole) {
   const X87Bits b = whole.bits();
-  const int power = (b.signAndExponent & 0x7FFF) - 16383;
+  const int power = (b.signAndExponent & kX87ExponentMask) - kX87ExponentBias;
   return power >= 0 && power <= 63 && ((b.significand >> (63 - power)) & 1) != 0;
 }
 
@@ -371,7 +373,7 @@ Ext generalPower(Ext base, Ext exponent, bool whole) {
     shiftIn = 1;
   }
   // t = product * 2^(exponent of t - 127)
-  const int tExponent = (y.exponent - 16383) + lnA.exponent + 1 - shiftIn;
+  const int tExponent = (y.exponent - kX87ExponentBias) + lnA.exponent + 1 - shiftIn;
   const bool tNegative = y.negative != lnA.negative;
   if (tExponent >= 14) return withSign(tNegative ? zero : infinity);
   return withSign(Ext::nearest(expOf(toFixed({tNegative, tExponent, product}))));

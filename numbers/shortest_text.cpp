@@ -16,6 +16,9 @@
 #include <cstring>
 #include <utility>
 
+#include "numbers/decimal_exponent.h"
+#include "numbers/wide_natural.h"
+
 namespace mg {
 namespace {
 
@@ -28,42 +31,11 @@ constexpr int kLowestExponent = -151;  // the quarter unit of the subnormals, 2^
 constexpr int kHighestExponent = 102;  // that of the largest binade, 2^(104 - 2)
 constexpr int kScaleFractionBits = 57;
 
-// floor(e x log10(2)) - 1, exact for |e| below 1650.
-constexpr int decimalExponent(int e) { return ((e * 78913) >> 18) - 1; }
+// The decimal exponent of the scale of 2^e: floor(e x log10(2)) - 1.
+constexpr int decimalExponent(int e) { return floorLog10OfPowerOfTwo(e) - 1; }
 
 // A nonnegative integer of 192 bits for the compile-time scales.
-struct Wide {
-  std::array<std::uint32_t, 6> words{};
-
-  constexpr bool bit(int i) const { return (words[i / 32] >> (i % 32)) & 1; }
-  constexpr void setBit(int i) { words[i / 32] |= std::uint32_t{1} << (i % 32); }
-  constexpr void multiply(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (std::uint32_t& w : words) {
-      const std::uint64_t product = std::uint64_t{w} * factor + carry;
-      w = static_cast<std::uint32_t>(product);
-      carry = product >> 32;
-    }
-  }
-  constexpr bool lessThan(const Wide& other) const {
-    for (int i = 5; i >= 0; --i)
-      if (words[i] != other.words[i]) return words[i] < other.words[i];
-    return false;
-  }
-  constexpr void subtract(const Wide& other) {
-    std::uint32_t borrow = 0;
-    for (int i = 0; i < 6; ++i) {
-      const std::uint64_t taken = std::uint64_t{other.words[i]} + borrow;
-      borrow = words[i] < taken ? 1 : 0;
-      words[i] = static_cast<std::uint32_t>(words[i] - taken);
-    }
-  }
-  constexpr bool isZero() const {
-    for (std::uint32_t w : words)
-      if (w != 0) return false;
-    return true;
-  }
-};
+using Wide = wide::WideNatural<3>;
 
 // 2^twos x 10^tens, each exponent at least zero.
 constexpr Wide powerProduct(int twos, int tens) {
@@ -77,11 +49,11 @@ constexpr Wide powerProduct(int twos, int tens) {
 constexpr std::uint64_t ceilQuotient(const Wide& n, const Wide& d) {
   Wide rest;
   std::uint64_t quotient = 0;
-  for (int i = 191; i >= 0; --i) {
-    rest.multiply(2);
+  for (int i = Wide::kBits - 1; i >= 0; --i) {
+    rest.shiftLeft(1);
     if (n.bit(i)) rest.setBit(0);
     quotient <<= 1;
-    if (!rest.lessThan(d)) {
+    if (rest.compare(d) >= 0) {
       rest.subtract(d);
       quotient |= 1;
     }

@@ -310,7 +310,7 @@ struct Reduced {
 };
 
 // The highest E of x = m * 2^E.
-inline constexpr int kHighestE = 0x7FFE - kBias - 63;
+inline constexpr int kHighestE = kX87MaxExponent - kBias - 63;
 
 // Words of 2/pi taken for an N-word evaluation. The product m * window has
 // FB >= 64 K - 65 fraction bits and is below the exact x * 2/pi (mod 4) by less than
@@ -620,10 +620,10 @@ inline constexpr int kSmallestEvaluatedExponent = kBias - 33;
 std::optional<Argument> canonical(X87Bits x) {
   Argument a;
   a.negative = (x.signAndExponent & 0x8000u) != 0;
-  a.biasedExponent = x.signAndExponent & 0x7FFF;
+  a.biasedExponent = x.signAndExponent & kX87ExponentMask;
   a.significand = x.significand;
   const bool integerBit = (x.significand >> 63) != 0;
-  if (a.biasedExponent == 0x7FFF) return std::nullopt;            // infinity, NaN
+  if (a.biasedExponent == kX87ExponentMask) return std::nullopt;  // infinity, NaN
   if (a.biasedExponent != 0 && !integerBit) return std::nullopt;  // unnormal
   if (a.biasedExponent == 0 && integerBit) a.biasedExponent = 1;  // pseudo-denormal
   return a;
@@ -656,7 +656,7 @@ X87Bits correctlyRounded(Function function, X87Bits x) {
 
 Approximation approximate(Function function, X87Bits x, int words) {
   const bool negative = (x.signAndExponent & 0x8000u) != 0;
-  const int biasedExponent = x.signAndExponent & 0x7FFF;
+  const int biasedExponent = x.signAndExponent & kX87ExponentMask;
   return words == kFastWords
              ? evaluate<kFastWords>(function, negative, x.significand, biasedExponent)
              : evaluate<kExactWords>(function, negative, x.significand, biasedExponent);

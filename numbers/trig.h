@@ -25,7 +25,7 @@ X87Bits tangentBits(X87Bits x);
 
 // The pattern given for arguments without a function value: the negative quiet NaN
 // with only the two top significand bits set.
-inline constexpr X87Bits kTrigNaN{0xFFFF, 0xC000000000000000u};
+inline constexpr X87Bits kTrigNaN = kX87DefaultNaN;
 
 // The working parts, open to the tests and benchmarks.
 namespace trig_detail {
