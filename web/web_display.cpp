@@ -14,6 +14,10 @@ namespace {
 // The browser gets its turn at least this often while the show computes, so input
 // and drawing go on at every display frame (16.7 ms at 60 Hz).
 constexpr auto kYieldInterval = std::chrono::milliseconds(8);
+// Pauses that add no time read the clock about this often to know when the browser's
+// turn is due: often enough to keep to kYieldInterval, rarely enough to cost little.
+constexpr auto kClosestReadings = std::chrono::microseconds(250);
+constexpr auto kFarthestReadings = std::chrono::milliseconds(1);
 // A sleep at least this long shows the picture even when an earlier one still waits
 // for its display frame; shorter ones leave it to the next call.
 constexpr double kFrameMs = 16;
@@ -36,7 +40,10 @@ std::uint32_t rgbaOf(const Rgb& c) {
 }  // namespace
 
 WebDisplay::WebDisplay(const Screen& screen, std::chrono::nanoseconds countLength)
-    : screen_(screen), lastYield_(ShowClock::now()), snapshotsWanted_(page::wantsSnapshots()) {
+    : screen_(screen),
+      stride_(kClosestReadings, kFarthestReadings),
+      snapshotsWanted_(page::wantsSnapshots()) {
+  lastYield_ = readClock();
   page::setPace(countLength, speedText(countLength));
   presentIfChanged(true);  // the screen as the program starts: black
 }
@@ -69,11 +76,20 @@ void WebDisplay::savePicture() {
   page::savePicture(seen.data(), kSeenWidth, kSeenHeight);
 }
 
+ShowClock::time_point WebDisplay::readClock() {
+  lastReading_ = ShowClock::now();
+  stride_.restart(lastReading_);
+  return lastReading_;
+}
+
 bool WebDisplay::yieldIfDue() {
-  if (ShowClock::now() - lastYield_ < kYieldInterval) return false;
+  const std::optional<ShowClock::time_point> now = stride_.read(ShowClock::now);
+  if (!now) return false;
+  lastReading_ = *now;
+  if (*now - lastYield_ < kYieldInterval) return false;
   presentIfChanged(false);
   page::yieldToBrowser();
-  lastYield_ = ShowClock::now();
+  lastYield_ = readClock();
   return true;
 }
 
@@ -92,8 +108,8 @@ UserRequest WebDisplay::takeRequest() {
 
 UserRequest WebDisplay::waitUntil(ShowClock::time_point deadline) {
   for (;;) {
-    const ShowClock::time_point now = ShowClock::now();
-    if (deadline <= now) {
+    // A deadline behind the last reading has passed without a new one.
+    if (deadline <= lastReading_ || deadline <= readClock()) {
       // Keys are looked at when the browser has had its turn, so that a show at
       // 0 ns does not cross into the page at every pause.
       if (!yieldIfDue()) return UserRequest::None;
@@ -104,10 +120,11 @@ UserRequest WebDisplay::waitUntil(ShowClock::time_point deadline) {
     // may oversleep (browsers hold nested timers to 4 ms); the deadline carries over,
     // so the pauses after it catch up and the show keeps its pace.
     const bool frozen = deadline == ShowClock::time_point::max();
-    const double left = frozen ? kIdleWakeMs : std::min(milliseconds(deadline - now), kIdleWakeMs);
+    const double left =
+        frozen ? kIdleWakeMs : std::min(milliseconds(deadline - lastReading_), kIdleWakeMs);
     presentIfChanged(left >= kFrameMs);
     page::sleep(left);
-    lastYield_ = ShowClock::now();
+    lastYield_ = readClock();
   }
 }
 
@@ -131,7 +148,7 @@ void WebDisplay::showFinishedScreen() {
   if (!snapshotsWanted_) return;
   page::waitForPaint();
   page::snapshotTaken(++snapshots_);
-  lastYield_ = ShowClock::now();
+  lastYield_ = readClock();
 }
 
 void WebDisplay::aboutToWipe(const Screen& /*screen*/) { showFinishedScreen(); }

@@ -11,6 +11,7 @@
 #include "frame/display.h"
 #include "screen/observer.h"
 #include "screen/screen.h"
+#include "web/clock_stride.h"
 
 namespace mg {
 
@@ -42,7 +43,10 @@ class WebDisplay final : public Display, public ShowListener {
   // while an earlier picture still waits for its frame.
   void presentIfChanged(bool evenIfPending);
   // Lets the browser run when the show has computed for long enough; true when it did.
+  // Reads the clock only as often as the stride says.
   bool yieldIfDue();
+  // The clock, noted as the last reading.
+  ShowClock::time_point readClock();
   void showFinishedScreen();
 
   const Screen& screen_;
@@ -50,6 +54,8 @@ class WebDisplay final : public Display, public ShowListener {
   std::uint64_t presentedGeneration_ = 0;
   int presentedWidth_ = 0;
   bool presentedAny_ = false;
+  ClockStride stride_;
+  ShowClock::time_point lastReading_;
   ShowClock::time_point lastYield_;
   ShowStatus shown_;  // what the page was last told of the show's state
   int snapshots_ = 0;
