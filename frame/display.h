@@ -32,7 +32,8 @@ class Display {
   // Whether the display has something to do in a pause that adds no time, its
   // deadline already behind the pacer's last reading of the clock: look at its keys,
   // present its picture. One that has not (no keys, no picture) is not asked to wait
-  // for such pauses, and the pacer then reads no clock for them.
+  // for such pauses, and the pacer then reads no clock for them. Asked at every
+  // pause: the answer may change from one to the next.
   virtual bool looksAtKeys() const { return true; }
 
   // The user's requests changed what the show is in (frozen, a new count length):

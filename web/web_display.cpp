@@ -90,6 +90,7 @@ bool WebDisplay::yieldIfDue() {
   presentIfChanged(false);
   page::yieldToBrowser();
   lastYield_ = readClock();
+  keysMayWait_ = true;
   return true;
 }
 
@@ -112,8 +113,11 @@ UserRequest WebDisplay::waitUntil(ShowClock::time_point deadline) {
     if (deadline <= lastReading_ || deadline <= readClock()) {
       // Keys are looked at when the browser has had its turn, so that a show at
       // 0 ns does not cross into the page at every pause.
-      if (!yieldIfDue()) return UserRequest::None;
-      return takeRequest();
+      yieldIfDue();
+      if (!keysMayWait_) return UserRequest::None;
+      const UserRequest request = takeRequest();
+      keysMayWait_ = request != UserRequest::None;  // more may follow it
+      return request;
     }
     if (const UserRequest request = takeRequest(); request != UserRequest::None) return request;
     // Frozen (no deadline): sleep until a key comes. A sleep shorter than a frame

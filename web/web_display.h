@@ -22,6 +22,9 @@ class WebDisplay final : public Display, public ShowListener {
 
   // Display
   UserRequest waitUntil(ShowClock::time_point deadline) override;
+  // Only once the browser has had its turn can a key have come: a pause that adds
+  // no time has nothing to do before.
+  bool looksAtKeys() const override { return keysMayWait_; }
   void showStatus(const ShowStatus& status) override;
   void showFault(bool prompt) override;
   void close() override;
@@ -57,7 +60,8 @@ class WebDisplay final : public Display, public ShowListener {
   ClockStride stride_;
   ShowClock::time_point lastReading_;
   ShowClock::time_point lastYield_;
-  ShowStatus shown_;  // what the page was last told of the show's state
+  bool keysMayWait_ = true;  // the browser has had its turn since the keys were last taken
+  ShowStatus shown_;         // what the page was last told of the show's state
   int snapshots_ = 0;
   bool snapshotsWanted_ = false;
 };

@@ -252,6 +252,15 @@ test("N skips each demonstration and leaves every number the same; Escape stops"
   await page.close();
 });
 
+test("a show at 0 ns that loops still takes its keys: Escape stops it", async () => {
+  const { page } = await openPage(`?clock=${clock}&count-ns=0&loop`);
+  await waitInPage(page, "a demonstration", () => document.body.dataset.demo !== undefined);
+  await page.keyboard.press("Escape");
+  const { title } = await outcomeOf(page, 30000);
+  assert.match(title, /stopped$/);
+  await page.close();
+});
+
 test("P freezes the show until P again, which changes nothing it computes", async () => {
   // At a count of a second every pause outlasts the test: each key lands in a pause.
   const { page } = await openPage(`?clock=${clock}&count-ns=${endlessCount}&trace`);
