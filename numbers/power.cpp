@@ -9,11 +9,11 @@
 //   lies within about 2^-36 units of the last place of a rounding boundary; it is the
 //   same on every platform, being integer arithmetic only. The show never needs it.
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 
 #include "numbers/numerics.h"
+#include "numbers/wide_natural.h"
 
 namespace mg {
 
@@ -29,70 +29,9 @@ constexpr int kExactPowerLimit = 64;
 // ---------------------------------------------------------------------------
 // Exact whole powers
 
-// A natural number of up to kExactPowerLimit + 1 words, least significant first.
-struct Natural {
-  std::array<std::uint64_t, kExactPowerLimit + 2> words{};
-  int size = 0;
-
-  void multiplyBy(std::uint64_t factor) {
-    std::uint64_t carry = 0;
-    for (int i = 0; i < size; ++i) {
-      const U128 p = wide::multiply(words[i], factor);
-      words[i] = p.lo + carry;
-      carry = p.hi + (words[i] < p.lo ? 1 : 0);
-    }
-    if (carry != 0) words[size++] = carry;
-  }
-  int bitLength() const { return 64 * size - std::countl_zero(words[size - 1]); }
-  // The 64 bits from bit `low` up (bits below 0 read as zeros).
-  std::uint64_t bitsFrom(int low) const {
-    if (low <= -64) return 0;
-    if (low < 0) return words[0] << -low;
-    const int word = low / 64, shift = low % 64;
-    if (shift == 0) return words[word];
-    return (words[word] >> shift) | (words[word + 1] << (64 - shift));
-  }
-  // Whether any of the bits below bit `end` is set.
-  bool anyBelow(int end) const {
-    if (end <= 0) return false;
-    for (int i = 0; i < end / 64; ++i) {
-      if (words[i] != 0) return true;
-    }
-    return end % 64 != 0 && (words[end / 64] << (64 - end % 64)) != 0;
-  }
-  bool isZero() const {
-    for (int i = 0; i < size; ++i) {
-      if (words[i] != 0) return false;
-    }
-    return true;
-  }
-  // *this >= other, both of `size` words at most.
-  bool atLeast(const Natural& other) const {
-    for (int i = std::max(size, other.size) - 1; i >= 0; --i) {
-      const std::uint64_t a = i < size ? words[i] : 0, b = i < other.size ? other.words[i] : 0;
-      if (a != b) return a > b;
-    }
-    return true;
-  }
-  void subtract(const Natural& other) {
-    std::uint64_t borrow = 0;
-    for (int i = 0; i < size; ++i) {
-      const std::uint64_t b = i < other.size ? other.words[i] : 0;
-      const std::uint64_t d = words[i] - b - borrow;
-      borrow = (words[i] < b || (words[i] == b && borrow != 0)) ? 1 : 0;
-      words[i] = d;
-    }
-  }
-  void doubleIt() {
-    std::uint64_t carry = 0;
-    for (int i = 0; i < size; ++i) {
-      const std::uint64_t next = words[i] >> 63;
-      words[i] = (words[i] << 1) | carry;
-      carry = next;
-    }
-    if (carry != 0) words[size++] = carry;
-  }
-};
+// |base|^m's significand power, of up to 64 kExactPowerLimit bits, and the long
+// division's remainder, which can reach twice that.
+using Natural = wide::WideNatural<kExactPowerLimit + 2>;
 
 // base^n for a whole n, 0 < |n| <= kExactPowerLimit, rounded once.
 Ext exactWholePower(Operand base, int n) {
@@ -104,10 +43,8 @@ Ext exactWholePower(Operand base, int n) {
     return Ext::nearest(
         {negative, (n < 0 ? -m * power : m * power) + kX87ExponentBias, kIntegerBit, 0});
   }
-  Natural p;
-  p.words[0] = base.sig;
-  p.size = 1;
-  for (int i = 1; i < m; ++i) p.multiplyBy(base.sig);
+  Natural p(base.sig);
+  for (int i = 1; i < m; ++i) p.multiply(base.sig);
   const int length = p.bitLength();
   if (n > 0) {
     const std::uint64_t lo = p.bitsFrom(length - 128) | (p.anyBelow(length - 128) ? 1 : 0);
@@ -118,13 +55,12 @@ Ext exactWholePower(Operand base, int n) {
   // remainder is left (P is no power of two, so the quotient lies strictly between
   // 2^64 and 2^65).
   Natural remainder;
-  remainder.size = p.size;
-  remainder.words[(length - 1) / 64] = std::uint64_t{1} << ((length - 1) % 64);  // 2^(length-1)
+  remainder.setBit(length - 1);
   U128 q;
   for (int step = 0; step <= 65; ++step) {
-    if (step > 0) remainder.doubleIt();
+    if (step > 0) remainder.shiftLeft(1);
     q = {(q.hi << 1) | (q.lo >> 63), q.lo << 1};
-    if (remainder.atLeast(p)) {
+    if (remainder.compare(p) >= 0) {
       remainder.subtract(p);
       q.lo |= 1;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "numbers/wide_int.h"
@@ -33,6 +34,26 @@ class WideNatural {
     if (i / 64 >= size_) size_ = i / 64 + 1;
   }
   constexpr bool isZero() const { return size_ == 0; }
+  // The number of bits up to the top set one; zero for zero.
+  constexpr int bitLength() const {
+    return size_ == 0 ? 0 : 64 * size_ - std::countl_zero(words_[size_ - 1]);
+  }
+  // The 64 bits from bit `low` up, the bits below bit 0 read as zeros.
+  constexpr std::uint64_t bitsFrom(int low) const {
+    if (low <= -64) return 0;
+    if (low < 0) return word(0) << -low;
+    const int i = low / 64, shift = low % 64;
+    if (shift == 0) return word(i);
+    return (word(i) >> shift) | (word(i + 1) << (64 - shift));
+  }
+  // Whether any bit below bit `end` is set.
+  constexpr bool anyBelow(int end) const {
+    if (end <= 0) return false;
+    const int whole = end / 64 < size_ ? end / 64 : size_;
+    for (int i = 0; i < whole; ++i)
+      if (words_[i] != 0) return true;
+    return end % 64 != 0 && (word(end / 64) << (64 - end % 64)) != 0;
+  }
 
   constexpr void multiply(std::uint64_t factor) {
     std::uint64_t carry = 0;

@@ -67,6 +67,28 @@ TEST(WideNatural, DifferencesBorrowAcrossWords) {
   EXPECT_TRUE(c.isZero());
 }
 
+TEST(WideNatural, BitWindowsReadAcrossWords) {
+  EXPECT_EQ(Three().bitLength(), 0);
+  EXPECT_EQ(Three(1).bitLength(), 1);
+  EXPECT_EQ(fromWords(kMax, 1, 0).bitLength(), 65);
+  EXPECT_EQ(fromWords(0, 0, kMax).bitLength(), 192);
+  const Three n = fromWords(0x8000000000000001u, 3, 0);
+  EXPECT_EQ(n.bitsFrom(0), 0x8000000000000001u);
+  EXPECT_EQ(n.bitsFrom(63), 7u);  // bit 63 of word 0, then word 1's two bits
+  EXPECT_EQ(n.bitsFrom(64), 3u);
+  EXPECT_EQ(n.bitsFrom(-4), 0x10u);  // bit 0 moved up four, bit 63 out of reach
+  EXPECT_EQ(n.bitsFrom(-64), 0u);
+  EXPECT_EQ(n.bitsFrom(130), 0u);                   // above the top word
+  EXPECT_EQ(fromWords(0, 0, 1).bitsFrom(127), 2u);  // the last word's bit from below it
+  const Three m = fromWords(0, 0x10, 0);            // 2^68 alone
+  EXPECT_FALSE(m.anyBelow(68));
+  EXPECT_TRUE(m.anyBelow(69));
+  EXPECT_FALSE(m.anyBelow(0));
+  EXPECT_TRUE(m.anyBelow(192));
+  EXPECT_TRUE(Three(1).anyBelow(1));
+  EXPECT_FALSE(fromWords(0, 1, 0).anyBelow(64));  // a whole empty word below 2^64
+}
+
 TEST(WideNatural, ComparisonsGoByTheTopWordFirst) {
   EXPECT_EQ(fromWords(kMax, kMax, 0).compare(fromWords(0, 0, 1)), -1);
   EXPECT_EQ(fromWords(0, 1, 1).compare(fromWords(kMax, 0, 1)), 1);
