@@ -18,9 +18,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <span>
 
 #include "numbers/trig_tables.h"
 #include "numbers/wide_int.h"
+#include "numbers/wide_natural.h"
 
 #if defined(__SIZEOF_INT128__) && !defined(MATHGALLERY_NO_INT128)
 #define MATHGALLERY_TRIG_INT128 1
@@ -168,13 +170,6 @@ bool topBitSet(const std::array<std::uint64_t, N>& a) {
   return (a[N - 1] >> 63) != 0;
 }
 
-// Bit `index` of a multi-word integer, zero beyond its top.
-template <std::size_t N>
-unsigned bitAt(const std::array<std::uint64_t, N>& a, int index) {
-  if (index < 0 || index >= static_cast<int>(64 * N)) return 0;
-  return static_cast<unsigned>(a[index / 64] >> (index % 64)) & 1u;
-}
-
 // The M words of a multi-word integer from bit `lowest` upwards.
 template <int M, std::size_t N>
 Words<M> bitsFrom(const std::array<std::uint64_t, N>& a, int lowest) {
@@ -260,20 +255,12 @@ struct InverseFactorials {
   int last = 0;                                 // the largest k with a nonzero value
 
   constexpr InverseFactorials() {
-    std::array<std::uint64_t, N + 1> current{};
-    current[N] = 1;  // 2^(64 N) / 1!
+    wide::WideNatural<N + 1> current;
+    current.setBit(64 * N);  // 2^(64 N) / 1!
     for (int k = 2; k <= kCapacity; ++k) {
-      std::uint64_t remainder = 0;  // below k < 2^32, so remainder * 2^32 + half fits
-      for (int i = N; i >= 0; --i) {
-        const std::uint64_t high = (remainder << 32) | (current[i] >> 32);
-        const std::uint64_t highQuotient = high / k;
-        remainder = high % k;
-        const std::uint64_t low = (remainder << 32) | (current[i] & 0xFFFFFFFFu);
-        current[i] = (highQuotient << 32) | (low / k);
-        remainder = low % k;
-      }
-      if (isZero(current)) break;
-      for (int i = 0; i < N; ++i) value[k][i] = current[i];
+      current.divideBy(static_cast<std::uint64_t>(k));
+      if (current.isZero()) break;
+      for (int i = 0; i < N; ++i) value[k][i] = current.word(i);
       last = k;
     }
   }
@@ -348,24 +335,19 @@ Reduced<N> reduce(std::uint64_t m, int biasedExponent) {
   constexpr int K = kWindowWords<N>;
   const int e = biasedExponent - kBias - 63;
   const int first = firstWindowWord(e);
-  std::array<std::uint64_t, K + 1> product{};
-  std::uint64_t carry = 0;
-  for (int i = 0; i < K; ++i) {
-    const Wide w = multiplyWide(m, trig_tables::kTwoOverPi[first + K - 1 - i]);
-    product[i] = w.lo + carry;
-    carry = w.hi + (product[i] < w.lo);
-  }
-  product[K] = carry;
+  auto product = wide::WideNatural<K + 1>::fromMostSignificantFirst(
+      std::span(trig_tables::kTwoOverPi).subspan(first, K));
+  product.multiply(m);
 
   // product * 2^-fractionBits = x * 2/pi (mod 4), to within the bound above. The
   // fraction is taken to N + 2 words, which moves |f| by less than 2^(-64 N - 128): within
   // 2^-52 ulps of F as well.
   const int fractionBits = 64 * (first + K) - e;
-  reduced.quadrant =
-      static_cast<int>(bitAt(product, fractionBits) | (bitAt(product, fractionBits + 1) << 1));
+  reduced.quadrant = (product.bit(fractionBits) ? 1 : 0) | (product.bit(fractionBits + 1) ? 2 : 0);
   constexpr int kFractionWords = N + 2;
-  std::array<std::uint64_t, kFractionWords> fraction =
-      bitsFrom<kFractionWords>(product, fractionBits - 64 * kFractionWords);
+  std::array<std::uint64_t, kFractionWords> fraction{};
+  for (int i = 0; i < kFractionWords; ++i)
+    fraction[i] = product.bitsFrom(fractionBits - 64 * (kFractionWords - i));
   if (topBitSet(fraction)) {
     // The fraction is at least 1/2: f = fraction - 1, towards the next quadrant.
     reduced.negative = true;

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <span>
 
 #include "numbers/wide_int.h"
 
@@ -22,6 +23,16 @@ class WideNatural {
   constexpr explicit WideNatural(std::uint64_t value) {
     words_[0] = value;
     size_ = value != 0 ? 1 : 0;
+  }
+
+  // The number whose words are given most significant first, as tables are written.
+  static constexpr WideNatural fromMostSignificantFirst(std::span<const std::uint64_t> words) {
+    WideNatural n;
+    const int count = static_cast<int>(words.size());
+    for (int i = 0; i < count; ++i) n.words_[i] = words[count - 1 - i];
+    n.size_ = count;
+    n.trim();
+    return n;
   }
 
   // The number of words up to the top nonzero one.
@@ -64,6 +75,18 @@ class WideNatural {
     }
     if (carry != 0 && size_ < Words) words_[size_++] = carry;
     trim();
+  }
+
+  // *this /= divisor, rounded down; returns the remainder. The divisor is not zero.
+  constexpr std::uint64_t divideBy(std::uint64_t divisor) {
+    std::uint64_t remainder = 0;
+    for (int i = size_ - 1; i >= 0; --i) {
+      const QuotientRemainder step = wide::divide({remainder, words_[i]}, divisor);
+      words_[i] = step.quotient;
+      remainder = step.remainder;
+    }
+    trim();
+    return remainder;
   }
 
   // The bits shifted beyond the capacity are dropped.

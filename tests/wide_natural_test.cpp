@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 
 namespace mg::wide {
 namespace {
@@ -32,6 +33,21 @@ TEST(WideNatural, ProductsCarryAcrossWords) {
   Three ten(1);
   for (int i = 0; i < 20; ++i) ten.multiply(10);  // 10^20 = 5 x 2^64 + 0x6BC75E2D63100000
   EXPECT_EQ(ten, fromWords(0x6BC75E2D63100000u, 5, 0));
+}
+
+// 2^128 = 3 x 0x5555...5 (128 bits) + 1; (2^64 - 1)^2 / (2^64 - 1) leaves nothing.
+TEST(WideNatural, QuotientsBringRemaindersDownAcrossWords) {
+  Three n = fromWords(0, 0, 1);
+  EXPECT_EQ(n.divideBy(3), 1u);
+  EXPECT_EQ(n, fromWords(0x5555555555555555u, 0x5555555555555555u, 0));
+  Three square = fromWords(1, kMax - 1, 0);
+  EXPECT_EQ(square.divideBy(kMax), 0u);
+  EXPECT_EQ(square, Three(kMax));
+  Three ten = fromWords(0x6BC75E2D63100000u, 5, 0);  // 10^20
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(ten.divideBy(10), 0u);
+  EXPECT_EQ(ten, Three(1));
+  EXPECT_EQ(ten.divideBy(7), 1u);
+  EXPECT_TRUE(ten.isZero());
 }
 
 TEST(WideNatural, ShiftsMoveBitsAcrossWords) {
@@ -87,6 +103,15 @@ TEST(WideNatural, BitWindowsReadAcrossWords) {
   EXPECT_TRUE(m.anyBelow(192));
   EXPECT_TRUE(Three(1).anyBelow(1));
   EXPECT_FALSE(fromWords(0, 1, 0).anyBelow(64));  // a whole empty word below 2^64
+}
+
+TEST(WideNatural, TablesAreReadMostSignificantWordFirst) {
+  constexpr std::uint64_t kTable[] = {1, 2, 3, 0, 5};
+  EXPECT_EQ(Three::fromMostSignificantFirst(std::span(kTable, 3)), fromWords(3, 2, 1));
+  const Three low = Three::fromMostSignificantFirst(std::span(kTable + 3, 2));  // 0, 5
+  EXPECT_EQ(low, Three(5));
+  EXPECT_EQ(low.size(), 1);
+  EXPECT_TRUE(Three::fromMostSignificantFirst({}).isZero());
 }
 
 TEST(WideNatural, ComparisonsGoByTheTopWordFirst) {
