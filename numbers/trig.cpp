@@ -534,7 +534,7 @@ Approximation evaluate(Function function, bool argumentNegative, std::uint64_t m
   a.negative = negative;
   a.exponent = v.exponent;
   a.words = N;
-  for (int i = 0; i < N; ++i) a.mantissa[i] = v.mantissa[N - 1 - i];
+  for (int i = 0; i < N; ++i) a.mantissa[i] = v.mantissa[i];
   a.errorBound = v.errorBound;
   return a;
 }
@@ -550,12 +550,12 @@ bool roundingIsDecided(const Approximation& a) {
   // top word of rest.
   const std::uint64_t half = std::uint64_t{1} << 63;
   if (a.words == 2) {
-    const std::uint64_t rest = a.mantissa[1];
+    const std::uint64_t rest = a.mantissa[0];
     return (rest >= half ? rest - half : half - rest) > a.errorBound;
   }
   const int n = a.words - 1;
   Words<kExactWords - 1> rest{};
-  for (int i = 0; i < n; ++i) rest[i] = a.mantissa[a.words - 1 - i];
+  for (int i = 0; i < n; ++i) rest[i] = a.mantissa[i];
   Words<kExactWords - 1> distance = rest;
   if (rest[n - 1] >= half) {
     distance[n - 1] -= half;
@@ -572,9 +572,9 @@ bool roundingIsDecided(const Approximation& a) {
 
 // The approximation rounded to nearest (a tie of the approximation itself upwards).
 X87Bits roundToNearest(const Approximation& a) {
-  std::uint64_t significand = a.mantissa[0];
+  std::uint64_t significand = a.mantissa[a.words - 1];
   int exponent = a.exponent;
-  if ((a.mantissa[1] >> 63) != 0) {
+  if ((a.mantissa[a.words - 2] >> 63) != 0) {
     ++significand;
     if (significand == 0) {  // carried out of the top: the next binade
       significand = std::uint64_t{1} << 63;

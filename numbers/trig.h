@@ -48,7 +48,7 @@ struct Approximation {
   bool negative = false;
   int exponent = 0;
   int words = 0;
-  std::array<std::uint64_t, kExactWords> mantissa{};  // most significant word first
+  std::array<std::uint64_t, kExactWords> mantissa{};  // least significant word first
   std::uint64_t errorBound = 0;
 };
 

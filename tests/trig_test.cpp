@@ -596,7 +596,7 @@ TEST(TrigRounding, DecidesOnlyBeyondTheErrorBound) {
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
   struct Case {
     int words;
-    std::array<std::uint64_t, 3> low;  // the words below the top one
+    std::array<std::uint64_t, 3> low;  // the words below the top one, the highest first
     std::uint64_t bound;
     bool decided, up;
   };
@@ -620,8 +620,8 @@ TEST(TrigRounding, DecidesOnlyBeyondTheErrorBound) {
     Approximation a;
     a.words = c.words;
     a.exponent = 1;
-    a.mantissa[0] = 0xFFFFFFFFFFFFFFFFu;
-    for (int i = 1; i < c.words; ++i) a.mantissa[i] = c.low[i - 1];
+    a.mantissa[c.words - 1] = 0xFFFFFFFFFFFFFFFFu;
+    for (int i = 1; i < c.words; ++i) a.mantissa[c.words - 1 - i] = c.low[i - 1];
     a.errorBound = c.bound;
     const auto rounded = trig_detail::roundIfDecided(a);
     ASSERT_EQ(rounded.has_value(), c.decided) << c.words << " words, " << c.low[0];
@@ -694,7 +694,7 @@ class BoundCheck {
     mpfrFunction(f, exact.v, argument.v, MPFR_RNDN);
     mpz_t mantissa;
     mpz_init(mantissa);
-    for (int i = 0; i < words; ++i) appendWord(mantissa, a.mantissa[i]);
+    for (int i = words - 1; i >= 0; --i) appendWord(mantissa, a.mantissa[i]);
     mpfr_set_z_2exp(value.v, mantissa, a.exponent - 64 * words, MPFR_RNDN);  // exact
     mpz_clear(mantissa);
     if (a.negative) mpfr_neg(value.v, value.v, MPFR_RNDN);
@@ -705,7 +705,7 @@ class BoundCheck {
     const double ratio = units / static_cast<double>(a.errorBound);
     ++checked_;
     if (ratio > worstRatio_) worstRatio_ = ratio;
-    const bool topBit = (a.mantissa[0] >> 63) != 0;
+    const bool topBit = (a.mantissa[words - 1] >> 63) != 0;
     if ((ratio > 1 || !topBit) && ++wrong_ <= 5) {
       examples_ += std::string("\n  ") + nameOf(f) + "(" + hexOf(x) + ") at " +
                    std::to_string(words) + " words: " + std::to_string(units) + " units, bound " +
