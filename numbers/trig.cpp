@@ -33,16 +33,6 @@ namespace trig_detail {
 
 namespace {
 
-// 64 x 64 -> 128-bit products and 128 / 64-bit divisions, through the arithmetic's
-// one wide-integer helper.
-using Wide = wide::U128;
-
-Wide multiplyWide(std::uint64_t a, std::uint64_t b) { return wide::multiply(a, b); }
-
-wide::QuotientRemainder divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
-  return wide::divide({high, low}, divisor);
-}
-
 #if MATHGALLERY_TRIG_INT128
 __extension__ typedef unsigned __int128 Uint128;
 #endif
@@ -94,7 +84,7 @@ Words<2 * N> multiplyFull(const Words<N>& a, const Words<N>& b) {
   for (int i = 0; i < N; ++i) {
     std::uint64_t carry = 0;
     for (int j = 0; j < N; ++j) {
-      const Wide w = multiplyWide(a[i], b[j]);
+      const wide::U128 w = wide::multiply(a[i], b[j]);
       const std::uint64_t low = w.lo + carry;
       const std::uint64_t high = w.hi + (low < w.lo);  // cannot overflow
       const std::uint64_t sum = p[i + j] + low;
@@ -122,8 +112,8 @@ Words<N> multiply(const Words<N>& a, const Words<N>& b) {
 // The same for two words, written out: the fast evaluation spends most of its time here.
 template <>
 Words<2> multiply<2>(const Words<2>& a, const Words<2>& b) {
-  const Wide p00 = multiplyWide(a[0], b[0]), p01 = multiplyWide(a[0], b[1]);
-  const Wide p10 = multiplyWide(a[1], b[0]), p11 = multiplyWide(a[1], b[1]);
+  const wide::U128 p00 = wide::multiply(a[0], b[0]), p01 = wide::multiply(a[0], b[1]);
+  const wide::U128 p10 = wide::multiply(a[1], b[0]), p11 = wide::multiply(a[1], b[1]);
 #if MATHGALLERY_TRIG_INT128
   // The same sums, as the compiler's add-with-carry chains.
   const Uint128 word1 = static_cast<Uint128>(p00.hi) + p01.lo + p10.lo;
@@ -201,12 +191,12 @@ Words<N> divide(Words<2 * N> u, const Words<N>& v) {
       rest = u[j + N - 1] + v[N - 1];
       restOverflows = rest < v[N - 1];
     } else {
-      const wide::QuotientRemainder d = divideWide(u[j + N], u[j + N - 1], v[N - 1]);
+      const wide::QuotientRemainder d = wide::divide({u[j + N], u[j + N - 1]}, v[N - 1]);
       digit = d.quotient;
       rest = d.remainder;
     }
     while (!restOverflows) {
-      const Wide guess = multiplyWide(digit, v[N - 2]);
+      const wide::U128 guess = wide::multiply(digit, v[N - 2]);
       if (guess.hi < rest || (guess.hi == rest && guess.lo <= u[j + N - 2])) break;
       --digit;
       rest += v[N - 1];
@@ -217,7 +207,7 @@ Words<N> divide(Words<2 * N> u, const Words<N>& v) {
     for (int i = 0; i <= N; ++i) {
       std::uint64_t product = carry;
       if (i < N) {
-        const Wide w = multiplyWide(digit, v[i]);
+        const wide::U128 w = wide::multiply(digit, v[i]);
         product = w.lo + carry;
         carry = w.hi + (product < w.lo);
       }
