@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "outputs/quoted_name.h"
 #include "outputs/four_by_three.h"
+#include "outputs/quoted_name.h"
 
 namespace mg {
 
