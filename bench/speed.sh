@@ -34,13 +34,18 @@ trap 'rm -rf "$work"' EXIT
 note() { echo "speed: $*" >&2; }
 compare() { python3 "$root/bench/paired_times.py" --pairs "$pairs" "$@"; }
 
+# The extended type's header at a commit: numbers/arith.h, frame/arith.h before the
+# number system had a folder of its own.
+arith_at() {
+  git -C "$root" show "$1:numbers/arith.h" 2>/dev/null || git -C "$root" show "$1:frame/arith.h" 2>/dev/null
+}
 # The last commit whose extended type was the machine's long double: the parent of
-# the newest commit whose numbers/arith.h has none, where its parent's had.
+# the newest commit whose header has none, where its parent's had.
 x87_commit() {
   local commit
-  for commit in $(git -C "$root" rev-list HEAD -- numbers/arith.h); do
-    if ! grep -q "long double" <<<"$(git -C "$root" show "$commit:numbers/arith.h")" &&
-      grep -q "long double" <<<"$(git -C "$root" show "$commit^:numbers/arith.h" 2>/dev/null)"; then
+  for commit in $(git -C "$root" rev-list HEAD -- numbers/arith.h frame/arith.h); do
+    if ! grep -q "long double" <<<"$(arith_at "$commit")" &&
+      grep -q "long double" <<<"$(arith_at "$commit^")"; then
       git -C "$root" rev-parse "$commit^"
       return
     fi
