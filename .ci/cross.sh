@@ -8,7 +8,7 @@
 set -euo pipefail
 
 target="${1:-}"
-declare -A machine=([aarch64]="ARM aarch64" [i386]="Intel 80386" [s390x]="IBM S/390")
+declare -A machine=([aarch64]="ARM aarch64" [i386]="Intel 80386" [s390x]="S/390")
 [ -n "${machine[$target]:-}" ] ||
   { echo "cross: which build? '$target' is none of aarch64, i386, s390x" >&2; exit 2; }
 shift
