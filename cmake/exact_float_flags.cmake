@@ -2,7 +2,9 @@
 # -fno-fast-math undoes them while compiling, but not on the link line, where gcc
 # and clang link in start-up code that sets flush-to-zero for the whole program:
 # the smallest numbers would print as 0 and stop reseeding the generator.
-set(MATHGALLERY_INEXACT_FLAGS -ffast-math -Ofast -ffinite-math-only -funsafe-math-optimizations)
+# Also the parts of -ffast-math given alone, and contracted multiply-adds.
+set(MATHGALLERY_INEXACT_FLAGS -ffast-math -Ofast -ffinite-math-only -funsafe-math-optimizations
+  -fassociative-math -freciprocal-math -ffp-contract=fast)
 
 function(mathgallery_refuse_inexact_flags)
   set(places CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS CMAKE_SHARED_LINKER_FLAGS)

@@ -21,8 +21,7 @@ function(mathgallery_buildflags name out)
             ${MATHGALLERY_DPKG_BUILDFLAGS} --get ${name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  foreach(unsafe -ffast-math -Ofast -ffp-contract=fast -funsafe-math-optimizations
-                 -fassociative-math -freciprocal-math -ffinite-math-only)
+  foreach(unsafe ${MATHGALLERY_INEXACT_FLAGS})  # cmake/exact_float_flags.cmake
     string(FIND " ${value} " " ${unsafe} " at)
     if(NOT at EQUAL -1)
       message(FATAL_ERROR "dpkg-buildflags' ${name} has ${unsafe}, which changes the "
