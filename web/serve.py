@@ -13,6 +13,7 @@ import contextlib
 import fcntl
 import functools
 import http.server
+import os
 import shutil
 import signal
 import sys
@@ -26,9 +27,35 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
+    def send_head(self):
+        # A file the browser holds already, unchanged, is not sent again: the browser
+        # then also keeps what it made of it (the compiled WebAssembly module).
+        tag = self.entity_tag()
+        if tag is not None and tag in self.headers.get("If-None-Match", ""):
+            self.send_response(http.HTTPStatus.NOT_MODIFIED)
+            self.end_headers()
+            return None
+        return super().send_head()
+
+    def entity_tag(self):
+        """The version of the file asked for (its time of change to the nanosecond and
+        its size), or None when there is no such file."""
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        try:
+            status = os.stat(path)
+        except OSError:
+            return None
+        return f'"{status.st_mtime_ns:x}-{status.st_size:x}"'
+
     def end_headers(self):
-        # Every load gets the page as built, never a cached older one.
-        self.send_header("Cache-Control", "no-store")
+        # Every load asks whether the page has changed, so that it gets the page as
+        # built, never a cached older one.
+        self.send_header("Cache-Control", "no-cache")
+        tag = self.entity_tag()
+        if tag is not None:
+            self.send_header("ETag", tag)
         super().end_headers()
 
 

@@ -62,13 +62,22 @@ const mathgalleryPage = (() => {
       }
       context.putImageData(picture, 0, 0);
       presents += 1;
-      if (firstPictureAt === null) firstPictureAt = performance.now();
+      if (firstPictureAt === null) {
+        firstPictureAt = performance.now();
+        whenIdle(fetchEndPictures);
+      }
       $("loading").hidden = true;
     }
     // Painted once this frame is on the screen: by the next frame.
     const waiters = paintWaiters;
     paintWaiters = [];
     if (waiters.length) requestAnimationFrame(() => waiters.forEach((resolve) => resolve()));
+  }
+
+  // Safari has no idle callbacks: there the pictures wait for the end screen.
+  const whenIdle = (work) => window.requestIdleCallback?.(work);
+  function fetchEndPictures() {
+    for (const picture of document.querySelectorAll("#end-list img")) picture.loading = "eager";
   }
 
   function present(rgba, width, height) {
@@ -226,8 +235,11 @@ const mathgalleryPage = (() => {
     $("end-list").replaceChildren(...catalogue.map((demo) => {
       const item = document.createElement("li");
       const link = document.createElement("a");
-      // The picture is the demonstration's last screen, drawn by the program.
+      // The picture is the demonstration's last screen, drawn by the program. It is
+      // fetched when the end screen shows it or the browser is idle, whichever comes
+      // first, not while the show starts.
       const picture = new Image(120, 90);
+      picture.loading = "lazy";
       picture.src = `demo-${demo.number}.png`;
       picture.alt = "";
       link.append(picture, `${demo.number}. ${demo.title}`);
@@ -455,5 +467,13 @@ var Module = {
     document.title = "mathgallery — failed";
     document.getElementById("loading").hidden = true;
     document.getElementById("notice").textContent = `The show could not run in this browser: ${what}`;
+  },
+  // The module the page began to compile as it started loading (index.html).
+  instantiateWasm: (imports, receiveInstance) => {
+    mathgalleryModule
+      .then((module) => WebAssembly.instantiate(module, imports)
+        .then((instance) => receiveInstance(instance, module)))
+      .catch((reason) => Module.onAbort(String(reason)));
+    return {};
   },
 };
