@@ -12,6 +12,7 @@ import argparse
 import contextlib
 import fcntl
 import functools
+import hashlib
 import http.server
 import os
 import shutil
@@ -30,32 +31,31 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def send_head(self):
         # A file the browser holds already, unchanged, is not sent again: the browser
         # then also keeps what it made of it (the compiled WebAssembly module).
-        tag = self.entity_tag()
-        if tag is not None and tag in self.headers.get("If-None-Match", ""):
+        self.tag = self.entity_tag()
+        if self.tag is not None and self.tag in self.headers.get("If-None-Match", ""):
             self.send_response(http.HTTPStatus.NOT_MODIFIED)
             self.end_headers()
             return None
         return super().send_head()
 
     def entity_tag(self):
-        """The version of the file asked for (its time of change to the nanosecond and
-        its size), or None when there is no such file."""
+        """The version of the file asked for, from its contents (a build may rewrite a
+        file within the clock's tick, at the same size), or None when there is none."""
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, "index.html")
         try:
-            status = os.stat(path)
+            with open(path, "rb") as file:
+                return '"' + hashlib.file_digest(file, "blake2b").hexdigest()[:32] + '"'
         except OSError:
             return None
-        return f'"{status.st_mtime_ns:x}-{status.st_size:x}"'
 
     def end_headers(self):
-        # Every load asks whether the page has changed, so that it gets the page as
+        # Every load asks whether a file has changed, so that it gets the page as
         # built, never a cached older one.
         self.send_header("Cache-Control", "no-cache")
-        tag = self.entity_tag()
-        if tag is not None:
-            self.send_header("ETag", tag)
+        if getattr(self, "tag", None) is not None:
+            self.send_header("ETag", self.tag)
         super().end_headers()
 
 

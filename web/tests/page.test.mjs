@@ -509,6 +509,24 @@ test("the page plays accessibly at a desktop's size, and full screen shows its m
   await page.close();
 });
 
+test("the end screen's pictures are fetched after the show's first picture and are all there at its end", async () => {
+  const { page } = await openPage(`?clock=${clock}&count-ns=0`);
+  await outcomeOf(page);
+  await waitInPage(page, "the end screen's seven pictures", () => {
+    const pictures = [...document.querySelectorAll("#end-list img")];
+    return pictures.length === 7 && pictures.every((p) => p.complete && p.naturalWidth > 0);
+  });
+  const { firstPicture, fetched } = await page.evaluate(() => ({
+    firstPicture: mathgalleryPage.firstPictureMs(),
+    fetched: performance.getEntriesByType("resource").filter((r) => /demo-\d\.png$/.test(r.name))
+      .map((r) => r.startTime),
+  }));
+  assert.equal(fetched.length, 7);
+  for (const at of fetched) assert.ok(at >= firstPicture, `a picture fetched at ${at} ms, ` +
+    `before the show's first picture at ${firstPicture} ms`);
+  await page.close();
+});
+
 test("the phone's end screen offers the chooser and passes the accessibility check", async () => {
   const { page } = await openPage(`?clock=${clock}&count-ns=0&from=lorenz`, null, phone);
   const { title } = await outcomeOf(page);
