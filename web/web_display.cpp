@@ -11,11 +11,15 @@ namespace mg {
 
 namespace {
 
-// The browser gets its turn at least this often while the show computes, so input
-// and drawing go on at every display frame (16.7 ms at 60 Hz).
-constexpr auto kYieldInterval = std::chrono::milliseconds(8);
+// While the show computes the browser gets its turn once a display frame (60 Hz), so
+// input and drawing go on at every frame: the show computes for the frame less what
+// the browser's last turn took (drawing the frame, mostly), but never for less than
+// kShortestComputing, and first for kFirstComputing, which brings the first picture.
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+constexpr auto kShortestComputing = std::chrono::milliseconds(4);
+constexpr auto kFirstComputing = std::chrono::milliseconds(8);
 // Pauses that add no time read the clock about this often to know when the browser's
-// turn is due: often enough to keep to kYieldInterval, rarely enough to cost little.
+// turn is due: often enough to keep to its time, rarely enough to cost little.
 constexpr auto kClosestReadings = std::chrono::microseconds(250);
 constexpr auto kFarthestReadings = std::chrono::milliseconds(1);
 // A sleep at least this long shows the picture even when an earlier one still waits
@@ -42,6 +46,7 @@ std::uint32_t rgbaOf(const Rgb& c) {
 WebDisplay::WebDisplay(const Screen& screen, std::chrono::nanoseconds countLength)
     : screen_(screen),
       stride_(kClosestReadings, kFarthestReadings),
+      computing_(kFirstComputing),
       snapshotsWanted_(page::wantsSnapshots()) {
   lastYield_ = readClock();
   page::setPace(countLength, speedText(countLength));
@@ -86,10 +91,12 @@ bool WebDisplay::yieldIfDue() {
   const std::optional<ShowClock::time_point> now = stride_.read(ShowClock::now);
   if (!now) return false;
   lastReading_ = *now;
-  if (*now - lastYield_ < kYieldInterval) return false;
+  if (*now - lastYield_ < computing_) return false;
   presentIfChanged(false);
   page::yieldToBrowser();
   lastYield_ = readClock();
+  computing_ = std::clamp<ShowClock::duration>(kFramePeriod - (lastYield_ - *now),
+                                               kShortestComputing, kFramePeriod);
   keysMayWait_ = true;
   return true;
 }

@@ -60,8 +60,9 @@ class WebDisplay final : public Display, public ShowListener {
   ClockStride stride_;
   ShowClock::time_point lastReading_;
   ShowClock::time_point lastYield_;
-  bool keysMayWait_ = true;  // the browser has had its turn since the keys were last taken
-  ShowStatus shown_;         // what the page was last told of the show's state
+  ShowClock::duration computing_;  // how long the show computes before the browser's turn
+  bool keysMayWait_ = true;        // the browser has had its turn since the keys were last taken
+  ShowStatus shown_;               // what the page was last told of the show's state
   int snapshots_ = 0;
   bool snapshotsWanted_ = false;
 };
