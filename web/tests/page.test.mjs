@@ -557,6 +557,21 @@ test("until the module runs the page says it is loading", async () => {
   await page.close();
 });
 
+test("from a server that does not call the module application/wasm the show still plays", async () => {
+  const { page, problems } = await openPage(`?clock=${clock}&count-ns=0&trace&from=circle&to=circle`,
+    async (p) => {
+      await p.route("**/mathgallery.wasm", async (route) => {
+        const response = await route.fetch();
+        await route.fulfill({ response,
+          headers: { ...response.headers(), "content-type": "application/octet-stream" } });
+      });
+    });
+  const { trace } = await outcomeOf(page);
+  assertSameTrace(trace, nativeTraceOf("--from", "3", "--to", "3"));
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test("F12 saves the screen as the displays show it, 640 x 480", async () => {
   const shots = path.join(work, "circle");
   execFileSync(program, ["--headless", "--count-ns", "0", "--clock", clock, "--from", "3", "--to",
