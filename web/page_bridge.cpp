@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace mg::page {
@@ -99,22 +100,29 @@ EM_JS(int, jsWantsSnapshots, (), { return mathgalleryPage.wantsSnapshots() ? 1 :
 EM_ASYNC_JS(void, jsSnapshotTaken, (int number), { await mathgalleryPage.snapshotTaken(number); });
 // clang-format on
 
+bool needsEscape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
+
 // A string as a JSON string: quoted, with quotes, backslashes and control
-// characters escaped; other UTF-8 passes as it is.
+// characters escaped; other UTF-8 passes as it is, each run between two escapes
+// appended at once (the page starts sooner than with a call for every character).
 std::string jsonString(std::string_view text) {
   std::string json = "\"";
-  for (const char c : text) {
+  json.reserve(text.size() + 2);
+  for (auto run = text.begin(); run != text.end();) {
+    const auto escaped = std::find_if(run, text.end(), needsEscape);
+    json.append(run, escaped);
+    if (escaped == text.end()) break;
+    const char c = *escaped;
     if (c == '"' || c == '\\') {
       json += '\\';
       json += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
+    } else {
       constexpr char kHex[] = "0123456789abcdef";
       json += "\\u00";
       json += kHex[(c >> 4) & 15];
       json += kHex[c & 15];
-    } else {
-      json += c;
     }
+    run = escaped + 1;
   }
   return json + "\"";
 }
