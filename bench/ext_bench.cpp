@@ -11,6 +11,7 @@
 #include "numbers/numerics.h"
 #include "numbers/wide_int.h"
 #include "tests/ext_cases.h"
+#include "tests/support/x87_fields.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ const Operands& operands() {
     Operands o;
     mg::testcases::Random r(1);
     const auto draw = [&r] {
-      const auto sign = static_cast<std::uint16_t>(r.below(2) << 15);
-      const auto field = static_cast<std::uint16_t>(16383 + r.between(-20, 20));
+      const auto sign = static_cast<std::uint16_t>(r.below(2) * mg::kX87SignBit);
+      const auto field = static_cast<std::uint16_t>(mg::test::exponentField(r.between(-20, 20)));
       return Ext::fromBits(
-          {static_cast<std::uint16_t>(sign | field), r.next() | (std::uint64_t{1} << 63)});
+          {static_cast<std::uint16_t>(sign | field), r.next() | mg::kX87IntegerBit});
     };
     for (int i = 0; i < kOperands; ++i) {
       o.a[i] = draw();

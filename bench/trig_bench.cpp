@@ -25,8 +25,9 @@ std::vector<X87Bits> randomArguments(int low, int high) {
   std::vector<X87Bits> arguments(4096);
   for (X87Bits& x : arguments) {
     const int exponent = low + static_cast<int>(random() % (high - low + 1));
-    x.signAndExponent = static_cast<std::uint16_t>(((random() & 1) << 15) | (kBias + exponent));
-    x.significand = random() | (std::uint64_t{1} << 63);
+    x.signAndExponent =
+        static_cast<std::uint16_t>((random() & 1) * mg::kX87SignBit | (kBias + exponent));
+    x.significand = random() | mg::kX87IntegerBit;
   }
   return arguments;
 }

@@ -16,221 +16,21 @@
 #include "numbers/trig.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstddef>
 #include <span>
 
 #include "numbers/trig_tables.h"
-#include "numbers/wide_int.h"
+#include "numbers/wide_fraction.h"
 #include "numbers/wide_natural.h"
-
-#if defined(__SIZEOF_INT128__) && !defined(MATHGALLERY_NO_INT128)
-#define MATHGALLERY_TRIG_INT128 1
-#endif
 
 namespace mg {
 namespace trig_detail {
 
 namespace {
 
-#if MATHGALLERY_TRIG_INT128
-__extension__ typedef unsigned __int128 Uint128;
-#endif
-
-// ---------------------------------------------------------------------------
-// Fixed point of N words, least significant word first: the value is the integer
-// over 2^(64 N). "ulp" below is 2^(-64 N).
-
+// Fixed point of N words: the value is the integer over 2^(64 N). "ulp" below is
+// 2^(-64 N), the fraction's unit.
 template <int N>
-using Words = std::array<std::uint64_t, N>;
-
-template <std::size_t N>
-constexpr bool isZero(const std::array<std::uint64_t, N>& a) {
-  for (std::uint64_t w : a) {
-    if (w != 0) return false;
-  }
-  return true;
-}
-
-// a - b, for a >= b.
-template <int N>
-Words<N> subtract(const Words<N>& a, const Words<N>& b) {
-  Words<N> d{};
-  std::uint64_t borrow = 0;
-  for (int i = 0; i < N; ++i) {
-    const std::uint64_t step = a[i] - b[i];
-    d[i] = step - borrow;
-    borrow = (a[i] < b[i]) | (step < borrow);
-  }
-  return d;
-}
-
-// 2^(64 N) - a, modulo 2^(64 N).
-template <std::size_t N>
-std::array<std::uint64_t, N> negate(const std::array<std::uint64_t, N>& a) {
-  std::array<std::uint64_t, N> d{};
-  std::uint64_t carry = 1;
-  for (std::size_t i = 0; i < N; ++i) {
-    d[i] = ~a[i] + carry;
-    carry = carry & (d[i] == 0);
-  }
-  return d;
-}
-
-// The exact product a * b, 2N words.
-template <int N>
-Words<2 * N> multiplyFull(const Words<N>& a, const Words<N>& b) {
-  Words<2 * N> p{};
-  for (int i = 0; i < N; ++i) {
-    std::uint64_t carry = 0;
-    for (int j = 0; j < N; ++j) {
-      const wide::U128 w = wide::multiply(a[i], b[j]);
-      const std::uint64_t low = w.lo + carry;
-      const std::uint64_t high = w.hi + (low < w.lo);  // cannot overflow
-      const std::uint64_t sum = p[i + j] + low;
-      carry = high + (sum < low);
-      p[i + j] = sum;
-    }
-    p[i + N] = carry;
-  }
-  return p;
-}
-
-template <int N>
-Words<N> highHalf(const Words<2 * N>& p) {
-  Words<N> h{};
-  for (int i = 0; i < N; ++i) h[i] = p[i + N];
-  return h;
-}
-
-// a * b truncated to N words: below the exact product by less than one ulp.
-template <int N>
-Words<N> multiply(const Words<N>& a, const Words<N>& b) {
-  return highHalf<N>(multiplyFull<N>(a, b));
-}
-
-// The same for two words, written out: the fast evaluation spends most of its time here.
-template <>
-Words<2> multiply<2>(const Words<2>& a, const Words<2>& b) {
-  const wide::U128 p00 = wide::multiply(a[0], b[0]), p01 = wide::multiply(a[0], b[1]);
-  const wide::U128 p10 = wide::multiply(a[1], b[0]), p11 = wide::multiply(a[1], b[1]);
-#if MATHGALLERY_TRIG_INT128
-  // The same sums, as the compiler's add-with-carry chains.
-  const Uint128 word1 = static_cast<Uint128>(p00.hi) + p01.lo + p10.lo;
-  const Uint128 top = ((static_cast<Uint128>(p11.hi) << 64) | p11.lo) + p01.hi + p10.hi +
-                      static_cast<std::uint64_t>(word1 >> 64);
-  return {static_cast<std::uint64_t>(top), static_cast<std::uint64_t>(top >> 64)};
-#else
-  // Word 1 of the product only for its carries into word 2.
-  std::uint64_t word1 = p00.hi + p01.lo;
-  std::uint64_t carry = word1 < p01.lo;
-  word1 += p10.lo;
-  carry += word1 < p10.lo;
-  std::uint64_t word2 = p11.lo + p01.hi;
-  std::uint64_t carry2 = word2 < p01.hi;
-  word2 += p10.hi;
-  carry2 += word2 < p10.hi;
-  word2 += carry;
-  carry2 += word2 < carry;
-  return {word2, p11.hi + carry2};
-#endif
-}
-
-// a / 2^shift, truncated.
-template <int N>
-Words<N> shiftRight(const Words<N>& a, int shift) {
-  Words<N> d{};
-  const int wordShift = shift / 64, bitShift = shift % 64;
-  for (int i = 0; i + wordShift < N; ++i) {
-    d[i] = a[i + wordShift] >> bitShift;
-    if (bitShift != 0 && i + wordShift + 1 < N) d[i] |= a[i + wordShift + 1] << (64 - bitShift);
-  }
-  return d;
-}
-
-template <std::size_t N>
-std::array<std::uint64_t, N> shiftLeftOne(const std::array<std::uint64_t, N>& a) {
-  std::array<std::uint64_t, N> d{};
-  for (std::size_t i = N; i-- > 0;) d[i] = (a[i] << 1) | (i > 0 ? a[i - 1] >> 63 : 0);
-  return d;
-}
-
-template <std::size_t N>
-bool topBitSet(const std::array<std::uint64_t, N>& a) {
-  return (a[N - 1] >> 63) != 0;
-}
-
-// The M words of a multi-word integer from bit `lowest` upwards.
-template <int M, std::size_t N>
-Words<M> bitsFrom(const std::array<std::uint64_t, N>& a, int lowest) {
-  Words<M> d{};
-  const int wordShift = lowest / 64, bitShift = lowest % 64;
-  for (int i = 0; i < M; ++i) {
-    const int at = i + wordShift;
-    if (at < static_cast<int>(N)) d[i] = a[at] >> bitShift;
-    if (bitShift != 0 && at + 1 < static_cast<int>(N)) d[i] |= a[at + 1] << (64 - bitShift);
-  }
-  return d;
-}
-
-// floor(U / V) for a 2N-word U and an N-word V with its top bit set, where the top
-// half of U is below V, so the quotient fits N words (Knuth's algorithm D in 64-bit
-// digits).
-template <int N>
-Words<N> divide(Words<2 * N> u, const Words<N>& v) {
-  static_assert(N >= 2);
-  Words<N> q{};
-  for (int j = N - 1; j >= 0; --j) {
-    // Estimate the digit from the top two digits of the remainder and the top one of
-    // V, then correct with V's second digit: at most two too large after that.
-    std::uint64_t digit = 0;
-    std::uint64_t rest = 0;
-    bool restOverflows = false;
-    if (u[j + N] >= v[N - 1]) {
-      digit = ~std::uint64_t{0};
-      rest = u[j + N - 1] + v[N - 1];
-      restOverflows = rest < v[N - 1];
-    } else {
-      const wide::QuotientRemainder d = wide::divide({u[j + N], u[j + N - 1]}, v[N - 1]);
-      digit = d.quotient;
-      rest = d.remainder;
-    }
-    while (!restOverflows) {
-      const wide::U128 guess = wide::multiply(digit, v[N - 2]);
-      if (guess.hi < rest || (guess.hi == rest && guess.lo <= u[j + N - 2])) break;
-      --digit;
-      rest += v[N - 1];
-      restOverflows = rest < v[N - 1];
-    }
-    // Subtract digit * V from the remainder's N + 1 top digits.
-    std::uint64_t carry = 0, borrow = 0;
-    for (int i = 0; i <= N; ++i) {
-      std::uint64_t product = carry;
-      if (i < N) {
-        const wide::U128 w = wide::multiply(digit, v[i]);
-        product = w.lo + carry;
-        carry = w.hi + (product < w.lo);
-      }
-      const std::uint64_t before = u[i + j];
-      const std::uint64_t step = before - product;
-      u[i + j] = step - borrow;
-      borrow = (before < product) | (step < borrow);
-    }
-    if (borrow != 0) {  // one too large: add V back
-      --digit;
-      std::uint64_t add = 0;
-      for (int i = 0; i < N; ++i) {
-        const std::uint64_t sum = u[i + j] + v[i];
-        const std::uint64_t withCarry = sum + add;
-        add = (sum < v[i]) | (withCarry < add);
-        u[i + j] = withCarry;
-      }
-      u[j + N] += add;
-    }
-    q[j] = digit;
-  }
-  return q;
-}
+using Fraction = wide::WideFraction<N>;
 
 // ---------------------------------------------------------------------------
 // Constants
@@ -241,8 +41,8 @@ Words<N> divide(Words<2 * N> u, const Words<N>& v) {
 template <int N>
 struct InverseFactorials {
   static constexpr int kCapacity = 100;
-  std::array<Words<N>, kCapacity + 1> value{};  // value[k]; 0 and 1 unused
-  int last = 0;                                 // the largest k with a nonzero value
+  std::array<Fraction<N>, kCapacity + 1> value{};  // value[k]; 0 and 1 unused
+  int last = 0;                                    // the largest k with a nonzero value
 
   constexpr InverseFactorials() {
     wide::WideNatural<N + 1> current;
@@ -250,7 +50,7 @@ struct InverseFactorials {
     for (int k = 2; k <= kCapacity; ++k) {
       current.divideBy(static_cast<std::uint64_t>(k));
       if (current.isZero()) break;
-      for (int i = 0; i < N; ++i) value[k][i] = current.word(i);
+      for (int i = 0; i < N; ++i) value[k].setWord(i, current.word(i));
       last = k;
     }
   }
@@ -261,10 +61,8 @@ inline constexpr InverseFactorials<N> kInverseFactorials{};
 
 // pi/4 to N words, below it by less than one ulp.
 template <int N>
-constexpr Words<N> quarterPi() {
-  Words<N> q{};
-  for (int i = 0; i < N; ++i) q[i] = trig_tables::kQuarterPi[N - 1 - i];
-  return q;
+constexpr Fraction<N> quarterPi() {
+  return Fraction<N>::fromMostSignificantFirst(trig_tables::kQuarterPi);
 }
 
 inline constexpr int kBias = kX87ExponentBias;
@@ -280,7 +78,7 @@ inline constexpr std::uint64_t kBelowQuarterPi = trig_tables::kQuarterPi[0];
 // 5 ulps of the mantissa (exact when x is r); r's sign and x's quadrant.
 template <int N>
 struct Reduced {
-  Words<N> mantissa{};
+  Fraction<N> mantissa{};
   int shift = 0;
   int quadrant = 0;
   bool negative = false;
@@ -317,7 +115,7 @@ Reduced<N> reduce(std::uint64_t m, int biasedExponent) {
   Reduced<N> reduced;
   if (biasedExponent < kHalfExponent || (biasedExponent == kHalfExponent && m <= kBelowQuarterPi)) {
     // |x| < pi/4: r is x itself, exactly.
-    reduced.mantissa[N - 1] = m;
+    reduced.mantissa.setWord(N - 1, m);
     reduced.shift = kHalfExponent - biasedExponent;
     return reduced;
   }
@@ -335,38 +133,32 @@ Reduced<N> reduce(std::uint64_t m, int biasedExponent) {
   const int fractionBits = 64 * (first + K) - e;
   reduced.quadrant = (product.bit(fractionBits) ? 1 : 0) | (product.bit(fractionBits + 1) ? 2 : 0);
   constexpr int kFractionWords = N + 2;
-  std::array<std::uint64_t, kFractionWords> fraction{};
+  Fraction<kFractionWords> fraction;
   for (int i = 0; i < kFractionWords; ++i)
-    fraction[i] = product.bitsFrom(fractionBits - 64 * (kFractionWords - i));
-  if (topBitSet(fraction)) {
+    fraction.setWord(i, product.bitsFrom(fractionBits - 64 * (kFractionWords - i)));
+  if (fraction.atLeastHalf()) {
     // The fraction is at least 1/2: f = fraction - 1, towards the next quadrant.
     reduced.negative = true;
     reduced.quadrant = (reduced.quadrant + 1) & 3;
-    fraction = negate(fraction);
+    fraction = -fraction;
   }
 
   // |f| = F * 2^-z with F in [1/2, 1): F is the N words from |f|'s leading bit, which
   // lies in the top 77 bits of the fraction (|f| >= 2^-77).
-  int leading = 0;  // bit index of the leading one
-  for (int i = kFractionWords - 1; i >= 0; --i) {
-    if (fraction[i] != 0) {
-      leading = 64 * i + 63 - std::countl_zero(fraction[i]);
-      break;
-    }
-  }
+  const int leading = std::max(fraction.bitLength() - 1, 0);  // bit index of the leading one
   const int z = 64 * kFractionWords - 1 - leading;
-  const Words<N> f = bitsFrom<N>(fraction, std::max(leading - 64 * N + 1, 0));
+  const Fraction<N> f = fraction.template wordsFrom<N>(std::max(leading - 64 * N + 1, 0));
 
   // r = (pi/2) |f| = 2 (pi/4) F 2^-z. The exact product of the N-word pi/4 and F is
   // within 0.79 (1 + 2^-50) + 1 ulps of (pi/4) F; normalising doubles that at most,
   // and truncating to N words adds one ulp: 4.6 ulps in all.
-  Words<2 * N> r = multiplyFull<N>(quarterPi<N>(), f);
+  Fraction<2 * N> r = exactProduct(quarterPi<N>(), f);
   reduced.shift = z - 1;
-  if (!topBitSet(r)) {
-    r = shiftLeftOne(r);
+  if (!r.atLeastHalf()) {
+    r = r << 1;
     reduced.shift = z;
   }
-  reduced.mantissa = highHalf<N>(r);
+  reduced.mantissa = r.template top<N>();
   return reduced;
 }
 
@@ -382,48 +174,48 @@ Reduced<N> reduce(std::uint64_t m, int biasedExponent) {
 
 // t = r^2 as an N-word fraction.
 template <int N>
-Words<N> squareOf(const Reduced<N>& r) {
-  const Words<N> fixed = shiftRight<N>(r.mantissa, r.shift);
-  return multiply<N>(fixed, fixed);
+Fraction<N> squareOf(const Reduced<N>& r) {
+  const Fraction<N> fixed = r.mantissa >> r.shift;
+  return fixed * fixed;
 }
 
 // sum over i >= 1 of (-1)^(i+1) t^i / (2i + offset)! while the coefficient is nonzero:
 // 1 - sin(r)/r for offset 1, 1 - cos(r) for offset 0.
 template <int N>
-Words<N> alternatingSeries(const Words<N>& t, int offset) {
+Fraction<N> alternatingSeries(const Fraction<N>& t, int offset) {
   const auto& c = kInverseFactorials<N>;
   int i = (c.last - offset) / 2;
-  Words<N> h = c.value[2 * i + offset];
-  for (--i; i >= 1; --i) h = subtract<N>(c.value[2 * i + offset], multiply<N>(t, h));
-  return multiply<N>(t, h);
+  Fraction<N> h = c.value[2 * i + offset];
+  for (--i; i >= 1; --i) h = c.value[2 * i + offset] - t * h;
+  return t * h;
 }
 
 // Both series, the same steps as above, taken in turns: the two chains of products are
 // independent, so the processor overlaps them.
 template <int N>
-std::array<Words<N>, 2> bothSeries(const Words<N>& t) {
+std::array<Fraction<N>, 2> bothSeries(const Fraction<N>& t) {
   const auto& c = kInverseFactorials<N>;
   int sineTop = (c.last - 1) / 2, cosineTop = c.last / 2;
-  Words<N> s = c.value[2 * sineTop + 1], k = c.value[2 * cosineTop];
+  Fraction<N> s = c.value[2 * sineTop + 1], k = c.value[2 * cosineTop];
   while (cosineTop > sineTop) {
     --cosineTop;
-    k = subtract<N>(c.value[2 * cosineTop], multiply<N>(t, k));
+    k = c.value[2 * cosineTop] - t * k;
   }
   while (sineTop > cosineTop) {
     --sineTop;
-    s = subtract<N>(c.value[2 * sineTop + 1], multiply<N>(t, s));
+    s = c.value[2 * sineTop + 1] - t * s;
   }
   for (int i = sineTop - 1; i >= 1; --i) {
-    s = subtract<N>(c.value[2 * i + 1], multiply<N>(t, s));
-    k = subtract<N>(c.value[2 * i], multiply<N>(t, k));
+    s = c.value[2 * i + 1] - t * s;
+    k = c.value[2 * i] - t * k;
   }
-  return {multiply<N>(t, s), multiply<N>(t, k)};
+  return {t * s, t * k};
 }
 
 // A positive result: mantissa * 2^(exponent - 64 N), mantissa's top bit set.
 template <int N>
 struct Value {
-  Words<N> mantissa{};
+  Fraction<N> mantissa{};
   int exponent = 0;
   std::uint64_t errorBound = 0;
 };
@@ -442,12 +234,12 @@ inline constexpr std::uint64_t kTangentBound = 100;
 
 // From s = 1 - sin(r)/r.
 template <int N>
-Value<N> sineOfReduced(const Reduced<N>& r, const Words<N>& s) {
+Value<N> sineOfReduced(const Reduced<N>& r, const Fraction<N>& s) {
   Value<N> v;
-  v.mantissa = subtract<N>(r.mantissa, multiply<N>(r.mantissa, s));
+  v.mantissa = r.mantissa - r.mantissa * s;
   v.exponent = -r.shift;
-  if (!topBitSet(v.mantissa)) {
-    v.mantissa = shiftLeftOne(v.mantissa);
+  if (!v.mantissa.atLeastHalf()) {
+    v.mantissa = v.mantissa << 1;
     --v.exponent;
   }
   v.errorBound = kSineBound;
@@ -456,13 +248,9 @@ Value<N> sineOfReduced(const Reduced<N>& r, const Words<N>& s) {
 
 // From c = 1 - cos(r).
 template <int N>
-Value<N> cosineOfReduced(const Words<N>& c) {
+Value<N> cosineOfReduced(const Fraction<N>& c) {
   Value<N> v;
-  if (isZero(c)) {
-    v.mantissa.fill(~std::uint64_t{0});
-  } else {
-    v.mantissa = negate(c);
-  }
+  v.mantissa = c.isZero() ? Fraction<N>::largest() : -c;
   v.exponent = 0;
   v.errorBound = kCosineBound;
   return v;
@@ -471,21 +259,13 @@ Value<N> cosineOfReduced(const Words<N>& c) {
 template <int N>
 Value<N> quotient(const Value<N>& numerator, const Value<N>& denominator) {
   Value<N> v;
-  Words<2 * N> u{};
-  for (int i = 0; i < N; ++i) u[i + N] = numerator.mantissa[i];
+  Fraction<2 * N> u = numerator.mantissa.template widened<2 * N>();
   v.exponent = numerator.exponent - denominator.exponent;
-  bool atLeastOne = true;  // numerator's mantissa >= denominator's
-  for (int i = N - 1; i >= 0; --i) {
-    if (numerator.mantissa[i] != denominator.mantissa[i]) {
-      atLeastOne = numerator.mantissa[i] > denominator.mantissa[i];
-      break;
-    }
-  }
-  if (atLeastOne) {  // divide half the numerator, so the quotient stays below 1
-    u = shiftRight<2 * N>(u, 1);
+  if (numerator.mantissa.compare(denominator.mantissa) >= 0) {
+    u = u >> 1;  // divide half the numerator, so the quotient stays below 1
     ++v.exponent;
   }
-  v.mantissa = divide<N>(u, denominator.mantissa);
+  v.mantissa = Fraction<N>::quotient(u, denominator.mantissa);
   v.errorBound = kTangentBound;
   return v;
 }
@@ -495,7 +275,7 @@ template <int N>
 Approximation evaluate(Function function, bool argumentNegative, std::uint64_t m,
                        int biasedExponent) {
   const Reduced<N> r = reduce<N>(m, biasedExponent);
-  const Words<N> t = squareOf(r);
+  const Fraction<N> t = squareOf(r);
   const bool odd = (r.quadrant & 1) != 0;
   Value<N> v;
   bool negative = false;
@@ -512,7 +292,7 @@ Approximation evaluate(Function function, bool argumentNegative, std::uint64_t m
       negative = odd ? (r.negative != (r.quadrant == 1)) : r.quadrant == 2;
       break;
     case Function::Tangent: {  // even q: tan r, odd q: -1 / tan r
-      const std::array<Words<N>, 2> series = bothSeries<N>(t);
+      const std::array<Fraction<N>, 2> series = bothSeries<N>(t);
       const Value<N> sine = sineOfReduced<N>(r, series[0]);
       const Value<N> cosine = cosineOfReduced<N>(series[1]);
       v = odd ? quotient<N>(cosine, sine) : quotient<N>(sine, cosine);
@@ -524,7 +304,7 @@ Approximation evaluate(Function function, bool argumentNegative, std::uint64_t m
   a.negative = negative;
   a.exponent = v.exponent;
   a.words = N;
-  for (int i = 0; i < N; ++i) a.mantissa[i] = v.mantissa[i];
+  for (int i = 0; i < N; ++i) a.mantissa[i] = v.mantissa.word(i);
   a.errorBound = v.errorBound;
   return a;
 }
@@ -536,28 +316,20 @@ Approximation evaluate(Function function, bool argumentNegative, std::uint64_t m
 // approximation does: the words below the top one must be further than the bound from
 // half an ulp of the 64-bit significand, the only rounding boundary within reach.
 bool roundingIsDecided(const Approximation& a) {
-  // rest = the words below the top one, least significant first; half = 2^63 in the
-  // top word of rest.
+  // rest = the words below the top one; half = half an ulp of the 64-bit significand.
   const std::uint64_t half = std::uint64_t{1} << 63;
   if (a.words == 2) {
     const std::uint64_t rest = a.mantissa[0];
     return (rest >= half ? rest - half : half - rest) > a.errorBound;
   }
+  // The words of rest at the top of the widest fraction, so that 1/2 stands for half.
+  constexpr int kWidest = kExactWords - 1;
   const int n = a.words - 1;
-  Words<kExactWords - 1> rest{};
-  for (int i = 0; i < n; ++i) rest[i] = a.mantissa[i];
-  Words<kExactWords - 1> distance = rest;
-  if (rest[n - 1] >= half) {
-    distance[n - 1] -= half;
-  } else {
-    Words<kExactWords - 1> halfWords{};
-    halfWords[n - 1] = half;
-    distance = subtract<kExactWords - 1>(halfWords, rest);
-  }
-  for (int i = 1; i < n; ++i) {
-    if (distance[i] != 0) return true;
-  }
-  return distance[0] > a.errorBound;
+  Fraction<kWidest> rest;
+  for (int i = 0; i < n; ++i) rest.setWord(kWidest - n + i, a.mantissa[i]);
+  const Fraction<kWidest> halfWay = Fraction<kWidest>::half();
+  const Fraction<kWidest> distance = rest.atLeastHalf() ? rest - halfWay : halfWay - rest;
+  return (distance >> 64 * (kWidest - n)).exceedsUnits(a.errorBound);
 }
 
 // The approximation rounded to nearest (a tie of the approximation itself upwards).
@@ -573,7 +345,7 @@ X87Bits roundToNearest(const Approximation& a) {
   }
   // value = significand * 2^(exponent - 64) = significand * 2^(biased - bias - 63).
   const int biased = exponent + kBias - 1;
-  return X87Bits{static_cast<std::uint16_t>((a.negative ? 0x8000u : 0u) | biased), significand};
+  return X87Bits{static_cast<std::uint16_t>((a.negative ? kX87SignBit : 0u) | biased), significand};
 }
 
 // ---------------------------------------------------------------------------
@@ -591,7 +363,7 @@ inline constexpr int kSmallestEvaluatedExponent = kBias - 33;
 
 std::optional<Argument> canonical(X87Bits x) {
   Argument a;
-  a.negative = (x.signAndExponent & 0x8000u) != 0;
+  a.negative = (x.signAndExponent & kX87SignBit) != 0;
   a.biasedExponent = x.signAndExponent & kX87ExponentMask;
   a.significand = x.significand;
   const bool integerBit = (x.significand >> 63) != 0;
@@ -602,7 +374,7 @@ std::optional<Argument> canonical(X87Bits x) {
 }
 
 X87Bits bitsOf(const Argument& a) {
-  return {static_cast<std::uint16_t>((a.negative ? 0x8000u : 0u) | a.biasedExponent),
+  return {static_cast<std::uint16_t>((a.negative ? kX87SignBit : 0u) | a.biasedExponent),
           a.significand};
 }
 
@@ -627,7 +399,7 @@ X87Bits correctlyRounded(Function function, X87Bits x) {
 }  // namespace
 
 Approximation approximate(Function function, X87Bits x, int words) {
-  const bool negative = (x.signAndExponent & 0x8000u) != 0;
+  const bool negative = (x.signAndExponent & kX87SignBit) != 0;
   const int biasedExponent = x.signAndExponent & kX87ExponentMask;
   return words == kFastWords
              ? evaluate<kFastWords>(function, negative, x.significand, biasedExponent)

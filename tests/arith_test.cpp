@@ -7,16 +7,19 @@
 
 #include "tests/ext_cases.h"
 #include "tests/support/faults.h"
+#include "tests/support/x87_fields.h"
 
 namespace mg {
 namespace {
+
+using test::exponentField;
 
 // A value from its sign, biased exponent field and significand.
 Ext bits(unsigned signAndExponent, std::uint64_t significand) {
   return Ext::fromBits({static_cast<std::uint16_t>(signAndExponent), significand});
 }
 
-constexpr std::uint64_t kOne = std::uint64_t{1} << 63;  // the integer bit
+constexpr std::uint64_t kOne = kX87IntegerBit;  // the significand of a power of two
 
 TEST(Arith, ProductsAreTakenInExtendedPrecision) {
   // 0.1f * 3 rounds to 0.3f when taken in Single, but is exact in extended.
@@ -35,35 +38,38 @@ TEST(Arith, StoringTooLargeAValueOverflows) {
   EXPECT_THAT([] { (void)asDouble(Ext(1e308) * 10); }, test::FaultsWith(kOverflow));
   EXPECT_EQ(asDouble(Ext(1e39)), 1e39);
   // Just below the largest Single plus half a unit rounds down; at it, it overflows.
-  EXPECT_EQ(asSingle(bits(16383 + 127, 0xFFFFFF7FFFFFFFFFu)), std::numeric_limits<Single>::max());
-  EXPECT_THROW((void)asSingle(bits(16383 + 127, 0xFFFFFF8000000000u)), Fault);
+  EXPECT_EQ(asSingle(bits(exponentField(127), 0xFFFFFF7FFFFFFFFFu)),
+            std::numeric_limits<Single>::max());
+  EXPECT_THROW((void)asSingle(bits(exponentField(127), 0xFFFFFF8000000000u)), Fault);
 }
 
 TEST(Arith, ResultsBeyondTheRangeOverflow) {
-  const Ext largest = bits(0x7FFE, ~std::uint64_t{0});
+  const Ext largest = bits(kX87MaxExponent, ~std::uint64_t{0});
   EXPECT_THROW((void)(largest * 2), Fault);
   EXPECT_THROW((void)(largest + largest), Fault);
   EXPECT_THROW((void)(largest / 0.5), Fault);
   EXPECT_TRUE(Ext::multiply(largest, 2).isInfinite());
   // Half a unit above the largest value rounds to infinity; a little less does not.
-  const Ext halfUnit = bits(0x7FFE - 64, kOne);
+  const Ext halfUnit = bits(kX87MaxExponent - 64, kOne);
   EXPECT_TRUE(Ext::add(largest, halfUnit).isInfinite());
-  EXPECT_EQ(Ext::add(largest, bits(0x7FFE - 65, kOne)).bits(), largest.bits());
+  EXPECT_EQ(Ext::add(largest, bits(kX87MaxExponent - 65, kOne)).bits(), largest.bits());
 }
 
 TEST(Arith, RoundingIsToNearestTiesToEven) {
   const Ext one = 1;
-  const Ext halfUlp = bits(16383 - 64, kOne);                         // 2^-64
-  EXPECT_EQ((one + halfUlp).bits(), one.bits());                      // a tie: stays on the even 1
-  const Ext oneUp = bits(16383, kOne | 1);                            // 1 + 2^-63
-  EXPECT_EQ((oneUp + halfUlp).bits(), bits(16383, kOne | 2).bits());  // a tie: up to even
+  const Ext halfUlp = bits(exponentField(-64), kOne);  // 2^-64
+  EXPECT_EQ((one + halfUlp).bits(), one.bits());       // a tie: stays on the even 1
+  const Ext oneUp = bits(exponentField(0), kOne | 1);  // 1 + 2^-63
+  EXPECT_EQ((oneUp + halfUlp).bits(),
+            bits(exponentField(0), kOne | 2).bits());  // a tie: up to even
   // Just above the tie rounds up, down to the last bit of the guard word.
-  EXPECT_EQ((one + (halfUlp + bits(16383 - 127, kOne))).bits(), oneUp.bits());
+  EXPECT_EQ((one + (halfUlp + bits(exponentField(-127), kOne))).bits(), oneUp.bits());
   // 1 - 2^-65 is nearer to 1 than to 1 - 2^-64.
-  EXPECT_EQ((one - bits(16383 - 66, kOne | 1)).bits(), one.bits());
-  EXPECT_EQ((one - bits(16383 - 65, kOne | 1)).bits(), bits(16382, ~std::uint64_t{0}).bits());
+  EXPECT_EQ((one - bits(exponentField(-66), kOne | 1)).bits(), one.bits());
+  EXPECT_EQ((one - bits(exponentField(-65), kOne | 1)).bits(),
+            bits(exponentField(-1), ~std::uint64_t{0}).bits());
   // 1/3 ends in ...aaab.
-  EXPECT_EQ((Ext(1) / 3).bits(), bits(16381, 0xAAAAAAAAAAAAAAABu).bits());
+  EXPECT_EQ((Ext(1) / 3).bits(), bits(exponentField(-2), 0xAAAAAAAAAAAAAAABu).bits());
 }
 
 TEST(Arith, SignsOfZeros) {
@@ -86,23 +92,23 @@ TEST(Arith, GradualUnderflowRoundsOnce) {
   EXPECT_EQ((smallest * 1.5).bits(), bits(0, 2).bits());  // a tie: up to the even 2
   EXPECT_EQ((bits(0, 3) / 2).bits(), bits(0, 2).bits());
   // A subnormal that rounds up to the smallest normal gets the exponent field 1.
-  EXPECT_EQ((bits(0, ~std::uint64_t{0} >> 1) * bits(16383, kOne | 1)).bits(),
+  EXPECT_EQ((bits(0, ~std::uint64_t{0} >> 1) * bits(exponentField(0), kOne | 1)).bits(),
             smallestNormal.bits());
   // Rounding once from the exact product 2^126 + 2^64 + 1, denormalised by two places;
   // rounded to 64 bits first, it would fall onto a tie and round down.
-  const Ext a = bits(8191, kOne | 1);
+  const Ext a = bits(exponentField(-8192), kOne | 1);
   EXPECT_EQ((a * a).bits(), bits(0, 0x2000000000000001u).bits());
-  EXPECT_EQ((smallestNormal - bits(1, kOne | 1)).bits(), bits(0x8000, 1).bits());
+  EXPECT_EQ((smallestNormal - bits(1, kOne | 1)).bits(), bits(kX87SignBit, 1).bits());
 }
 
 TEST(Arith, SquareRoots) {
   EXPECT_EQ(Sqrt(Ext(4)).bits(), Ext(2).bits());
-  EXPECT_EQ(Sqrt(Ext(2)).bits(), bits(16383, 0xB504F333F9DE6484u).bits());
+  EXPECT_EQ(Sqrt(Ext(2)).bits(), bits(exponentField(0), 0xB504F333F9DE6484u).bits());
   EXPECT_EQ(Sqrt(Ext(-0.0)).bits(), Ext(-0.0).bits());
   EXPECT_TRUE(Sqrt(Ext(-1)).isNaN());
-  EXPECT_EQ(Sqrt(bits(0, 1)).bits(), bits(16383 - 8223, 0xB504F333F9DE6484u).bits());
-  const Ext largest = bits(0x7FFE, ~std::uint64_t{0});
-  EXPECT_EQ(Sqrt(largest).bits(), bits(16383 + 8191, ~std::uint64_t{0}).bits());
+  EXPECT_EQ(Sqrt(bits(0, 1)).bits(), bits(exponentField(-8223), 0xB504F333F9DE6484u).bits());
+  const Ext largest = bits(kX87MaxExponent, ~std::uint64_t{0});
+  EXPECT_EQ(Sqrt(largest).bits(), bits(exponentField(8191), ~std::uint64_t{0}).bits());
 }
 
 TEST(Arith, StoresRoundOnceFromTheExtendedValue) {
@@ -121,14 +127,14 @@ TEST(Arith, StoresRoundOnceFromTheExtendedValue) {
 }
 
 TEST(Arith, ExactConversionsIn) {
-  EXPECT_EQ(Ext(0x1p-149f).bits(), bits(16383 - 149, kOne).bits());
-  EXPECT_EQ(Ext(0x1.fffffep127f).bits(), bits(16383 + 127, 0xFFFFFF0000000000u).bits());
-  EXPECT_EQ(Ext(0x1p-1074).bits(), bits(16383 - 1074, kOne).bits());
-  EXPECT_EQ(Ext(-0x0.8p-1022).bits(), bits(0x8000 | (16383 - 1023), kOne).bits());
+  EXPECT_EQ(Ext(0x1p-149f).bits(), bits(exponentField(-149), kOne).bits());
+  EXPECT_EQ(Ext(0x1.fffffep127f).bits(), bits(exponentField(127), 0xFFFFFF0000000000u).bits());
+  EXPECT_EQ(Ext(0x1p-1074).bits(), bits(exponentField(-1074), kOne).bits());
+  EXPECT_EQ(Ext(-0x0.8p-1022).bits(), bits(kX87SignBit | exponentField(-1023), kOne).bits());
   EXPECT_EQ(Ext(std::numeric_limits<std::int64_t>::min()).bits(),
-            bits(0x8000 | (16383 + 63), kOne).bits());
-  EXPECT_EQ(Ext(~std::uint64_t{0}).bits(), bits(16383 + 63, ~std::uint64_t{0}).bits());
-  EXPECT_EQ(Ext(-3).bits(), bits(0x8000 | 16384, 0xC000000000000000u).bits());
+            bits(kX87SignBit | exponentField(63), kOne).bits());
+  EXPECT_EQ(Ext(~std::uint64_t{0}).bits(), bits(exponentField(63), ~std::uint64_t{0}).bits());
+  EXPECT_EQ(Ext(-3).bits(), bits(kX87SignBit | exponentField(1), 0xC000000000000000u).bits());
   EXPECT_TRUE(Ext(std::numeric_limits<Double>::infinity()).isInfinite());
   EXPECT_TRUE(Ext(std::numeric_limits<Single>::quiet_NaN()).isNaN());
 }
@@ -150,12 +156,12 @@ TEST(Arith, RoundToIntegralTiesToEven) {
     EXPECT_EQ(roundToIntegral(Ext(c.value)).bits(), Ext(c.rounded).bits()) << c.value;
   }
   // The largest extended value below 2^63 with a half: rounds up into 2^63.
-  EXPECT_EQ(roundToIntegral(bits(16383 + 62, ~std::uint64_t{0})).bits(),
-            bits(16383 + 63, kOne).bits());
+  EXPECT_EQ(roundToIntegral(bits(exponentField(62), ~std::uint64_t{0})).bits(),
+            bits(exponentField(63), kOne).bits());
   EXPECT_EQ(Ext(-123.75).toInt64(), -123);
   EXPECT_EQ(Ext(std::numeric_limits<std::int64_t>::min()).toInt64(),
             std::numeric_limits<std::int64_t>::min());
-  EXPECT_EQ(bits(16383 + 62, ~std::uint64_t{0}).toInt64(),
+  EXPECT_EQ(bits(exponentField(62), ~std::uint64_t{0}).toInt64(),
             std::numeric_limits<std::int64_t>::max());
 }
 
@@ -173,22 +179,24 @@ TEST(Arith, ComparisonsAsNumbers) {
 TEST(Arith, NonCanonicalBitsAreReadAsTheX87UnitReadsThem) {
   // A pseudo-denormal is the normal number of the same value.
   EXPECT_EQ(bits(0, kOne | 5).bits(), (X87Bits{1, kOne | 5}));
-  EXPECT_EQ(bits(0x8000, kOne).bits(), (X87Bits{0x8001, kOne}));
+  EXPECT_EQ(bits(kX87SignBit, kOne).bits(), (X87Bits{kX87SignBit | 1, kOne}));
   // Unnormals, pseudo-infinities and pseudo-NaNs are the default NaN.
-  for (const X87Bits b : {X87Bits{16383, 0x4000000000000000u}, X87Bits{0x7FFF, 0},
-                          X87Bits{0xFFFF, 0x4000000000000001u}, X87Bits{1, 0}}) {
-    EXPECT_EQ(Ext::fromBits(b).bits(), (X87Bits{0xFFFF, 0xC000000000000000u}));
+  for (const X87Bits b :
+       {X87Bits{exponentField(0), 0x4000000000000000u}, X87Bits{kX87ExponentMask, 0},
+        X87Bits{kX87SignBit | kX87ExponentMask, 0x4000000000000001u}, X87Bits{1, 0}}) {
+    EXPECT_EQ(Ext::fromBits(b).bits(), kX87DefaultNaN);
   }
   // Canonical bits come back unchanged, a signalling NaN among them.
-  for (const X87Bits b : {X87Bits{0, 1}, X87Bits{0x7FFF, kOne}, X87Bits{0x7FFF, kOne | 1},
-                          X87Bits{0xBFFF, 0xABCDEF0123456789u}}) {
+  for (const X87Bits b :
+       {X87Bits{0, 1}, X87Bits{kX87ExponentMask, kOne}, X87Bits{kX87ExponentMask, kOne | 1},
+        X87Bits{kX87SignBit | exponentField(0), 0xABCDEF0123456789u}}) {
     EXPECT_EQ(Ext::fromBits(b).bits(), b);
   }
 }
 
 TEST(Arith, ConstantsAreComputedAtCompileTime) {
   constexpr Ext box = 268435456.0;
-  static_assert(box.bits().signAndExponent == 16383 + 28);
+  static_assert(box.bits().signAndExponent == exponentField(28));
   static_assert(-box < box && Ext(3) == 3.0f);
   static_assert(roundToIntegral(Ext(2.5)) == 2);
   static_assert(asSingle(Ext(0.1)) == 0.1f);

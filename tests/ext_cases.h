@@ -9,6 +9,7 @@
 
 #include "numbers/arith.h"
 #include "tests/support/fnv_hash.h"
+#include "tests/support/x87_fields.h"
 
 namespace mg {
 
@@ -63,60 +64,61 @@ inline std::uint64_t hardSignificand(Random& r) {
   const std::uint64_t bits = r.next();
   switch (r.below(6)) {
     case 0:  // a few leading bits, then zeros
-      return (bits | ext_detail::kIntegerBit) & ~(~std::uint64_t{0} >> r.between(1, 12));
+      return (bits | kX87IntegerBit) & ~(~std::uint64_t{0} >> r.between(1, 12));
     case 1: {  // a few bits, then ones
       const int keep = r.between(1, 12);
-      return (bits & ~(~std::uint64_t{0} >> keep)) | (~std::uint64_t{0} >> keep) |
-             ext_detail::kIntegerBit;
+      return (bits & ~(~std::uint64_t{0} >> keep)) | (~std::uint64_t{0} >> keep) | kX87IntegerBit;
     }
     case 2: {  // a few set bits anywhere
-      std::uint64_t s = ext_detail::kIntegerBit;
+      std::uint64_t s = kX87IntegerBit;
       for (int i = r.between(0, 3); i > 0; --i) s |= std::uint64_t{1} << r.below(63);
       return s;
     }
     case 3: {  // random above a boundary, then a run
       const int at = r.between(1, 63);
       const std::uint64_t run = (r.below(2) != 0) ? (std::uint64_t{1} << at) - 1 : 0;
-      return ((bits & ~((std::uint64_t{1} << at) - 1)) | run | ext_detail::kIntegerBit);
+      return ((bits & ~((std::uint64_t{1} << at) - 1)) | run | kX87IntegerBit);
     }
     default:
-      return bits | ext_detail::kIntegerBit;
+      return bits | kX87IntegerBit;
   }
 }
 
 // A canonical finite or special value, its exponent field drawn near the middle,
 // near the ends of the range, near the Single and Double ranges, or anywhere.
 inline X87Bits operandBits(Random& r) {
-  const std::uint16_t sign = (r.below(2) != 0) ? 0x8000 : 0;
+  const std::uint16_t sign = (r.below(2) != 0) ? kX87SignBit : 0;
   const std::uint32_t kind = r.below(32);
   int field = 0;
   if (kind < 12) {
-    field = 16383 + r.between(-70, 70);
+    field = test::exponentField(r.between(-70, 70));
   } else if (kind < 16) {
-    field = r.between(1, 0x7FFE);
+    field = r.between(1, kX87MaxExponent);
   } else if (kind < 19) {  // subnormals and the smallest normals
     field = r.between(0, 70);
   } else if (kind < 21) {  // near overflow
-    field = 0x7FFE - r.between(0, 70);
+    field = kX87MaxExponent - r.between(0, 70);
   } else if (kind < 25) {  // the Single and Double ranges' ends
-    static constexpr int kEnds[] = {16383 - 126,  16383 - 149,  16383 + 127,
-                                    16383 - 1022, 16383 - 1074, 16383 + 1023};
+    using test::exponentField;
+    static constexpr int kEnds[] = {exponentField(-126),  exponentField(-149),
+                                    exponentField(127),   exponentField(-1022),
+                                    exponentField(-1074), exponentField(1023)};
     field = kEnds[r.below(6)] + r.between(-3, 3);
   } else if (kind < 27) {  // zeros, infinities, NaNs
     switch (r.below(4)) {
       case 0:
         return {sign, 0};
       case 1:
-        return {static_cast<std::uint16_t>(sign | 0x7FFF), ext_detail::kIntegerBit};
+        return {static_cast<std::uint16_t>(sign | kX87ExponentMask), kX87IntegerBit};
       case 2:  // quiet NaN
-        return {static_cast<std::uint16_t>(sign | 0x7FFF),
-                0xC000000000000000u | (r.next() >> r.below(64))};
+        return {static_cast<std::uint16_t>(sign | kX87ExponentMask),
+                kX87IntegerBit | kX87QuietBit | (r.next() >> r.below(64))};
       default:  // signalling NaN
-        return {static_cast<std::uint16_t>(sign | 0x7FFF),
-                ext_detail::kIntegerBit | ((r.next() >> 2) | 1)};
+        return {static_cast<std::uint16_t>(sign | kX87ExponentMask),
+                kX87IntegerBit | ((r.next() >> 2) | 1)};
     }
   } else {
-    field = 16383 + r.between(-5, 5);
+    field = test::exponentField(r.between(-5, 5));
   }
   std::uint64_t sig = hardSignificand(r);
   if (field == 0) sig >>= r.between(1, 63);  // a subnormal
@@ -132,29 +134,28 @@ inline Ext partnerOf(Ext a, Random& r) {
   switch (r.below(5)) {
     case 0: {  // nearly equal: cancellation
       X87Bits b = ab;
-      if (r.below(2) != 0) b.signAndExponent ^= 0x8000;
+      if (r.below(2) != 0) b.signAndExponent ^= kX87SignBit;
       const std::uint64_t delta = r.next() >> r.between(1, 63);
       b.significand = (r.below(2) != 0 ? b.significand + delta : b.significand - delta);
-      if ((b.signAndExponent & 0x7FFF) != 0) b.significand |= ext_detail::kIntegerBit;
+      if ((b.signAndExponent & kX87ExponentMask) != 0) b.significand |= kX87IntegerBit;
       return Ext::fromBits(b);
     }
     case 1: {  // a shifted exponent, a short significand
       X87Bits b = operandBits(r);
       const int reach = r.below(2) != 0 ? 66 : 140;  // within the guard word, or beyond it
-      const int field = (ab.signAndExponent & 0x7FFF) + r.between(-reach, reach);
-      if (field > 0 && field < 0x7FFF && (b.signAndExponent & 0x7FFF) != 0 &&
-          (b.signAndExponent & 0x7FFF) != 0x7FFF) {
-        b.signAndExponent = static_cast<std::uint16_t>((b.signAndExponent & 0x8000) | field);
+      const int field = (ab.signAndExponent & kX87ExponentMask) + r.between(-reach, reach);
+      if (field > 0 && field < kX87ExponentMask && (b.signAndExponent & kX87ExponentMask) != 0 &&
+          (b.signAndExponent & kX87ExponentMask) != kX87ExponentMask) {
+        b.signAndExponent = static_cast<std::uint16_t>((b.signAndExponent & kX87SignBit) | field);
       }
       return Ext::fromBits(b);
     }
     case 2: {  // at the far end of the guard word, with low bits set
-      const int field = (ab.signAndExponent & 0x7FFF) - r.between(62, 68);
+      const int field = (ab.signAndExponent & kX87ExponentMask) - r.between(62, 68);
       if (field < 1) return operand(r);
       const std::uint64_t low = r.next() >> r.between(56, 63);
-      return Ext::fromBits(
-          {static_cast<std::uint16_t>((r.next() & 0x8000) | field),
-           ext_detail::kIntegerBit | low | (r.below(2) != 0 ? r.next() << 62 : 0)});
+      return Ext::fromBits({static_cast<std::uint16_t>((r.next() & kX87SignBit) | field),
+                            kX87IntegerBit | low | (r.below(2) != 0 ? r.next() << 62 : 0)});
     }
     default:
       return operand(r);
@@ -165,7 +166,7 @@ inline Ext partnerOf(Ext a, Random& r) {
 // field 0 with the integer bit set), unnormals, pseudo-infinities and pseudo-NaNs.
 inline X87Bits rawBits(Random& r) {
   X87Bits b = operandBits(r);
-  if (r.below(2) != 0) b.significand ^= ext_detail::kIntegerBit;
+  if (r.below(2) != 0) b.significand ^= kX87IntegerBit;
   return b;
 }
 
@@ -178,9 +179,9 @@ inline constexpr int kTrigHashCases = 300'000;
 // often, then tiny ones, subnormals, large ones up to the top of the range, and ones
 // next to a multiple of pi/2, where the reduction cancels most of the argument.
 inline X87Bits trigArgumentBits(Random& r) {
-  const std::uint16_t sign = r.below(2) != 0 ? 0x8000 : 0;
+  const std::uint16_t sign = r.below(2) != 0 ? kX87SignBit : 0;
   const auto withExponent = [&](int low, int high) {
-    return X87Bits{static_cast<std::uint16_t>(sign | (16383 + r.between(low, high))),
+    return X87Bits{static_cast<std::uint16_t>(sign | test::exponentField(r.between(low, high))),
                    hardSignificand(r)};
   };
   switch (r.below(8)) {
@@ -195,14 +196,14 @@ inline X87Bits trigArgumentBits(Random& r) {
     case 5:
       return withExponent(4, 63);
     case 6:
-      return withExponent(64, 16383);
+      return withExponent(64, test::kMaxPower);
     default: {  // k pi/2 for a k of 1 to 40 bits, rounded, moved by a few units
-      constexpr X87Bits kHalfPi{16383, 0xC90FDAA22168C235u};  // pi/2 to 64 bits
+      constexpr X87Bits kHalfPi{test::exponentField(0), 0xC90FDAA22168C235u};  // pi/2 to 64 bits
       const int bits = r.between(1, 40);
       const std::uint64_t k = (r.next() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1));
       X87Bits x = (Ext(k) * Ext::fromBits(kHalfPi)).bits();
       x.significand += static_cast<std::uint64_t>(r.between(-3, 3));
-      x.significand |= ext_detail::kIntegerBit;
+      x.significand |= kX87IntegerBit;
       x.signAndExponent |= sign;
       return x;
     }

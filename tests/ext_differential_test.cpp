@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/ext_cases.h"
+#include "tests/support/x87_fields.h"
 
 namespace mg {
 namespace {
@@ -202,7 +203,7 @@ TEST(ExtAgainstX87, RawEncodings) {
 // a format that keeps `kept` significant bits, in that format's normal range, at its
 // subnormal end or near its overflow.
 Ext boundaryCase(Random& r, int kept, int minPower, int maxPower) {
-  std::uint64_t sig = r.next() | ext_detail::kIntegerBit;
+  std::uint64_t sig = r.next() | kX87IntegerBit;
   const int below = 64 - kept;  // bits that the rounding drops
   const std::uint64_t dropped = (std::uint64_t{1} << below) - 1;
   const std::uint64_t half = std::uint64_t{1} << (below - 1);
@@ -232,15 +233,17 @@ Ext boundaryCase(Random& r, int kept, int minPower, int maxPower) {
   } else if (where < 13) {  // around overflow (a fault, which costs time, for half of them)
     power = maxPower + r.between(-1, 1);
   } else if (where < 14) {
-    power = r.between(-16445, 16383);
+    power = r.between(-16445, test::kMaxPower);
   } else {
     power = maxPower - r.between(1, 4);
   }
-  const int field = power + 16383;
-  if (field < 1) return Ext::fromBits({static_cast<std::uint16_t>(r.below(2) << 15), sig >> 1});
-  if (field > 0x7FFE)
-    return Ext::fromBits({static_cast<std::uint16_t>(r.below(2) << 15 | 0x7FFE), sig});
-  return Ext::fromBits({static_cast<std::uint16_t>(r.below(2) << 15 | field), sig});
+  const int field = test::exponentField(power);
+  if (field < 1)
+    return Ext::fromBits({static_cast<std::uint16_t>(r.below(2) * kX87SignBit), sig >> 1});
+  if (field > kX87MaxExponent)
+    return Ext::fromBits(
+        {static_cast<std::uint16_t>(r.below(2) * kX87SignBit | kX87MaxExponent), sig});
+  return Ext::fromBits({static_cast<std::uint16_t>(r.below(2) * kX87SignBit | field), sig});
 }
 
 template <class Float>
@@ -342,11 +345,11 @@ TEST(ExtAgainstX87, RoundToIntegralAndToInt64) {
   for (int i = 0; i < kCases; ++i) {
     X87Bits b = testcases::operandBits(r);
     if (r.below(2) != 0) {  // magnitudes where fractions matter: 2^-2 .. 2^64
-      b.signAndExponent =
-          static_cast<std::uint16_t>((b.signAndExponent & 0x8000) | (16383 + r.between(-2, 64)));
-      b.significand |= ext_detail::kIntegerBit;
+      b.signAndExponent = static_cast<std::uint16_t>((b.signAndExponent & kX87SignBit) |
+                                                     test::exponentField(r.between(-2, 64)));
+      b.significand |= kX87IntegerBit;
       if (r.below(2) != 0) {  // just at, or next to, a half
-        const int power = (b.signAndExponent & 0x7FFF) - 16383;
+        const int power = (b.signAndExponent & kX87ExponentMask) - kX87ExponentBias;
         if (power >= 0 && power < 63) {
           const std::uint64_t half = std::uint64_t{1} << (62 - power);
           b.significand = (b.significand & ~(2 * half - 1)) | half;

@@ -11,6 +11,7 @@
 
 #include "numbers/numerics.h"
 #include "tests/ext_cases.h"
+#include "tests/support/x87_fields.h"
 
 namespace mg {
 namespace {
@@ -67,9 +68,10 @@ const HashCase kHashCases[] = {
     {"roundToIntegral", 0x0DACB950F936AC5Cu,
      [](Random& r, Hash& h) {
        X87Bits b = testcases::operandBits(r);
-       if ((b.signAndExponent & 0x7FFF) != 0 && (b.signAndExponent & 0x7FFF) != 0x7FFF) {
-         b.signAndExponent =
-             static_cast<std::uint16_t>((b.signAndExponent & 0x8000) | (16383 + r.between(-2, 64)));
+       if ((b.signAndExponent & kX87ExponentMask) != 0 &&
+           (b.signAndExponent & kX87ExponentMask) != kX87ExponentMask) {
+         b.signAndExponent = static_cast<std::uint16_t>((b.signAndExponent & kX87SignBit) |
+                                                        test::exponentField(r.between(-2, 64)));
        }
        const Ext a = Ext::fromBits(b);
        h.add(roundToIntegral(a));
@@ -79,8 +81,8 @@ const HashCase kHashCases[] = {
      [](Random& r, Hash& h) {
        // Bases in [2^-8, 2^8), exponents whole or not in (-64, 64): no faults.
        X87Bits b = testcases::operandBits(r);
-       b.signAndExponent = static_cast<std::uint16_t>(16383 + r.between(-8, 7));
-       b.significand |= ext_detail::kIntegerBit;
+       b.signAndExponent = static_cast<std::uint16_t>(test::exponentField(r.between(-8, 7)));
+       b.significand |= kX87IntegerBit;
        const Ext base = Ext::fromBits(b);
        const Ext whole = r.between(-63, 63);
        const Ext exponent =

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "tests/support/faults.h"
+#include "tests/support/x87_fields.h"
 
 namespace mg {
 namespace {
@@ -213,6 +214,7 @@ TEST(Timer, IsTheNearestSingleToTheClockReading) {
   EXPECT_EQ(secondsSinceMidnight({0, 0, 0, 0}), 0.0f);
 }
 
+using test::exponentField;
 using test::FaultsWith;
 
 TEST(Power, EdgesAndFaults) {
@@ -232,8 +234,8 @@ TEST(Power, EdgesAndFaults) {
 // A negative base takes its sign from the exponent's parity, also for exponents
 // beyond every integer type (2^64 is even, 2^63 + 1 odd) and for negative ones.
 TEST(Power, NegativeBasesTakeTheSignOfTheExponentsParity) {
-  const Ext twoTo63 = Ext::fromBits({16383 + 63, std::uint64_t{1} << 63});
-  const Ext twoTo64 = Ext::fromBits({16383 + 64, std::uint64_t{1} << 63});
+  const Ext twoTo63 = Ext::fromBits({exponentField(63), kX87IntegerBit});
+  const Ext twoTo64 = Ext::fromBits({exponentField(64), kX87IntegerBit});
   struct Case {
     Ext base, exponent, expected;
   };
@@ -247,7 +249,7 @@ TEST(Power, NegativeBasesTakeTheSignOfTheExponentsParity) {
   EXPECT_THAT([] { Power(-1, 0.5); }, FaultsWith("Illegal function call"));
   EXPECT_THAT(
       [] {
-        Power(-1, Ext(1) + Ext::fromBits({16383 - 63, std::uint64_t{1} << 63}));
+        Power(-1, Ext(1) + Ext::fromBits({exponentField(-63), kX87IntegerBit}));
       },
       FaultsWith("Illegal function call"));  // 1 + 2^-63 is not whole
 }
@@ -256,14 +258,14 @@ TEST(Power, NegativeBasesTakeTheSignOfTheExponentsParity) {
 // the smallest subnormal 2^-16445 the result goes to zero, keeping its sign, and an
 // underflow is no fault.
 TEST(Power, OverflowFaultsAndUnderflowGoesToZero) {
-  constexpr std::uint64_t kOne = std::uint64_t{1} << 63;
-  EXPECT_EQ(Power(2, 16383).bits(), Ext::fromBits({0x7FFE, kOne}).bits());
-  EXPECT_EQ(Power(-2, 16383).bits(), Ext::fromBits({0xFFFE, kOne}).bits());
+  constexpr std::uint64_t kOne = kX87IntegerBit;
+  EXPECT_EQ(Power(2, 16383).bits(), Ext::fromBits({kX87MaxExponent, kOne}).bits());
+  EXPECT_EQ(Power(-2, 16383).bits(), Ext::fromBits({kX87SignBit | kX87MaxExponent, kOne}).bits());
   EXPECT_THAT([] { Power(2, 16384); }, FaultsWith("Overflow"));
   EXPECT_THAT([] { Power(-2, 16385); }, FaultsWith("Overflow"));
   EXPECT_THAT([] { Power(-10, 5001); }, FaultsWith("Overflow"));
   EXPECT_EQ(Power(2, -16445).bits(), Ext::fromBits({0, 1}).bits());
-  EXPECT_EQ(Power(-2, -16445).bits(), Ext::fromBits({0x8000, 1}).bits());
+  EXPECT_EQ(Power(-2, -16445).bits(), Ext::fromBits({kX87SignBit, 1}).bits());
   EXPECT_EQ(Power(2, -16444).bits(), Ext::fromBits({0, 2}).bits());
   EXPECT_EQ(Power(2, -16447).bits(), Ext(0).bits());
   EXPECT_EQ(Power(-2, -16447).bits(), (-Ext(0)).bits());  // odd: the zero keeps the sign
@@ -273,7 +275,7 @@ TEST(Power, OverflowFaultsAndUnderflowGoesToZero) {
   EXPECT_EQ(Power(2, -16446).bits(), Ext(0).bits());
   EXPECT_EQ(Power(0.5, 16446).bits(), Ext(0).bits());
   EXPECT_EQ(Power(4, -8223).bits(), Ext(0).bits());
-  EXPECT_EQ(Power(-0.5, 16445).bits(), Ext::fromBits({0x8000, 1}).bits());
+  EXPECT_EQ(Power(-0.5, 16445).bits(), Ext::fromBits({kX87SignBit, 1}).bits());
   // An exponent far beyond the range keeps its parity for the sign.
   EXPECT_EQ(Power(-0.5, Ext(4294967297.0)).bits(), (-Ext(0)).bits());
   EXPECT_THAT([] { Power(-2, Ext(4294967297.0)); }, FaultsWith("Overflow"));
@@ -283,7 +285,7 @@ TEST(Power, OverflowFaultsAndUnderflowGoesToZero) {
 // tie that rounds outside it overflows; a value just below a half rounds down (one
 // that adds 0.5 and truncates in extended precision would round it up).
 TEST(RoundToInteger, TiesToEvenWithinSixteenBits) {
-  const Ext belowHalf = Ext::fromBits({16382 - 1, ~std::uint64_t{0}});  // 0.5 - 2^-65
+  const Ext belowHalf = Ext::fromBits({exponentField(-2), ~std::uint64_t{0}});  // 0.5 - 2^-65
   struct Case {
     Ext value;
     int expected;
@@ -306,6 +308,8 @@ TEST(RoundToInteger, TiesToEvenWithinSixteenBits) {
 
 namespace mg {
 namespace {
+
+using test::exponentField;
 
 Ext bits(unsigned signAndExponent, std::uint64_t significand) {
   return Ext::fromBits({static_cast<std::uint16_t>(signAndExponent), significand});
@@ -339,14 +343,18 @@ TEST(Power, ResultsAreTheNearestExtendedValues) {
 }
 
 TEST(Power, WholePowersReachTheEndsOfTheRange) {
-  constexpr std::uint64_t kOne = std::uint64_t{1} << 63;
+  constexpr std::uint64_t kOne = kX87IntegerBit;
   // (1.5 * 2^-257)^64 = 3^64 / 2^67 units of the smallest subnormal, rounded once.
-  EXPECT_EQ(Power(bits(16383 - 257, 0xC000000000000000u), 64).bits(), bits(0, 0x56ADA95F2u).bits());
-  EXPECT_EQ(Power(bits(16383 - 257, 0xC000000000000000u), 70).bits(), Ext(0).bits());
-  EXPECT_THAT([] { Power(bits(16383 + 256, kOne), 64); }, FaultsWith("Overflow"));  // 2^16384
-  EXPECT_THAT([] { Power(bits(16383 - 256, kOne), -64); }, FaultsWith("Overflow"));
-  EXPECT_THAT([] { Power(bits(16383 + 256, 0xC000000000000000u), 64); }, FaultsWith("Overflow"));
-  EXPECT_EQ(Power(bits(16383 + 255, kOne), 64).bits(), bits(16383 + 16320, kOne).bits());
+  EXPECT_EQ(Power(bits(exponentField(-257), 0xC000000000000000u), 64).bits(),
+            bits(0, 0x56ADA95F2u).bits());
+  EXPECT_EQ(Power(bits(exponentField(-257), 0xC000000000000000u), 70).bits(), Ext(0).bits());
+  EXPECT_THAT([] { Power(bits(exponentField(256), kOne), 64); },
+              FaultsWith("Overflow"));  // 2^16384
+  EXPECT_THAT([] { Power(bits(exponentField(-256), kOne), -64); }, FaultsWith("Overflow"));
+  EXPECT_THAT([] { Power(bits(exponentField(256), 0xC000000000000000u), 64); },
+              FaultsWith("Overflow"));
+  EXPECT_EQ(Power(bits(exponentField(255), kOne), 64).bits(),
+            bits(exponentField(16320), kOne).bits());
 }
 
 TEST(Power, OtherExponentsComeCloseToTheExactPower) {
@@ -355,8 +363,8 @@ TEST(Power, OtherExponentsComeCloseToTheExactPower) {
   EXPECT_EQ(Power(0.25, 1.5).bits(), Ext(0.125).bits());
   EXPECT_EQ(Power(2, -1.5).bits(), (Sqrt(Ext(2)) / 4).bits());
   EXPECT_EQ(Power(4, 0.75).bits(), (Sqrt(Ext(2)) * 2).bits());
-  EXPECT_EQ(Power(2, 100).bits(), bits(16383 + 100, 0x8000000000000000u).bits());
-  EXPECT_EQ(Power(-2, 101).bits(), bits(0x8000 | (16383 + 101), 0x8000000000000000u).bits());
+  EXPECT_EQ(Power(2, 100).bits(), bits(exponentField(100), kX87IntegerBit).bits());
+  EXPECT_EQ(Power(-2, 101).bits(), bits(kX87SignBit | exponentField(101), kX87IntegerBit).bits());
   EXPECT_EQ(Power(0.5, 16445).bits(), bits(0, 1).bits());  // the smallest subnormal
   // Whole exponents beyond the exact products, against the exact rational powers.
   EXPECT_EQ(Power(10, 1000).bits(), bits(0x4CF8, 0xF38DB1F9DD3DAC05u).bits());

@@ -31,6 +31,7 @@
 #include "numbers/numerics.h"
 #include "numbers/trig_tables.h"
 #include "tests/ext_cases.h"
+#include "tests/support/x87_fields.h"
 
 namespace mg {
 namespace {
@@ -64,7 +65,7 @@ std::string hexOf(X87Bits x) {
 }
 
 X87Bits makeBits(bool negative, int biasedExponent, std::uint64_t significand) {
-  return {static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biasedExponent), significand};
+  return {static_cast<std::uint16_t>((negative ? kX87SignBit : 0) | biasedExponent), significand};
 }
 
 // ---------------------------------------------------------------------------
@@ -118,10 +119,10 @@ class ExtendedRange {
 
 // x exactly (out has at least 64 bits).
 void setFromBits(mpfr_t out, X87Bits x) {
-  const int biased = x.signAndExponent & 0x7FFF;
+  const int biased = x.signAndExponent & kX87ExponentMask;
   // Zero and subnormals have the weight of exponent 1.
   mpfr_set_uj_2exp(out, x.significand, (biased == 0 ? 1 : biased) - kBias - 63, MPFR_RNDN);
-  if ((x.signAndExponent & 0x8000) != 0) mpfr_neg(out, out, MPFR_RNDN);
+  if ((x.signAndExponent & kX87SignBit) != 0) mpfr_neg(out, out, MPFR_RNDN);
 }
 
 // A value already in the extended format, as its bits.
@@ -218,7 +219,7 @@ class ArgumentSource {
   // A significand with its integer bit, its low bits now and then all zeros or all
   // ones (few-bit significands and their neighbours).
   std::uint64_t significand() {
-    std::uint64_t s = word() | (std::uint64_t{1} << 63);
+    std::uint64_t s = word() | kX87IntegerBit;
     switch (random_() % 8) {
       case 0:
         s &= ~std::uint64_t{0} << between(1, 63);
@@ -250,8 +251,8 @@ class ArgumentSource {
     X87Bits x = bitsFromMpfr(product.v);
     const int ulps = between(-3, 3);
     x.significand += static_cast<std::uint64_t>(ulps);
-    if ((x.significand >> 63) == 0) x.significand |= std::uint64_t{1} << 63;  // stays normal
-    if (coin()) x.signAndExponent |= 0x8000;
+    if ((x.significand & kX87IntegerBit) == 0) x.significand |= kX87IntegerBit;  // stays normal
+    if (coin()) x.signAndExponent |= kX87SignBit;
     return x;
   }
 
@@ -271,7 +272,7 @@ class ArgumentSource {
 constexpr int kAlphaBits = 400;
 // The smallest and largest E of a reduced argument x = m 2^E (|x| from 1/2 to the top).
 constexpr int kLowestE = -64;
-constexpr int kHighestE = 0x7FFE - kBias - 63;
+constexpr int kHighestE = kX87MaxExponent - kBias - 63;
 
 struct ClosestApproach {
   int e = 0;
@@ -504,7 +505,7 @@ TEST(TrigSlow, ClosestApproachesToMultiplesOfHalfPiAtEveryExponent) {
 // Edge cases
 
 TEST(TrigEdges, ZerosTinyArgumentsAndNonFiniteValues) {
-  const X87Bits one = makeBits(false, kBias, std::uint64_t{1} << 63);
+  const X87Bits one = makeBits(false, kBias, kX87IntegerBit);
   const X87Bits plusZero = makeBits(false, 0, 0), minusZero = makeBits(true, 0, 0);
   const X87Bits smallest = makeBits(true, 0, 1);
   const X87Bits subnormal = makeBits(false, 0, 0x7123456789ABCDEFu);
@@ -519,8 +520,8 @@ TEST(TrigEdges, ZerosTinyArgumentsAndNonFiniteValues) {
       {subnormal, subnormal, one, subnormal},
       {belowTiny, belowTiny, one, belowTiny},
       // A pseudo-denormal reads as the smallest normals do, and comes back canonical.
-      {makeBits(false, 0, 0x8000000000000001u), makeBits(false, 1, 0x8000000000000001u), one,
-       makeBits(false, 1, 0x8000000000000001u)},
+      {makeBits(false, 0, kX87IntegerBit | 1), makeBits(false, 1, kX87IntegerBit | 1), one,
+       makeBits(false, 1, kX87IntegerBit | 1)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sineBits(c.x), c.sine) << hexOf(c.x);
@@ -528,11 +529,11 @@ TEST(TrigEdges, ZerosTinyArgumentsAndNonFiniteValues) {
     EXPECT_EQ(tangentBits(c.x), c.tangent) << hexOf(c.x);
   }
   const X87Bits noValue[] = {
-      makeBits(false, 0x7FFF, std::uint64_t{1} << 63),  // +infinity
-      makeBits(true, 0x7FFF, std::uint64_t{1} << 63),   // -infinity
-      makeBits(false, 0x7FFF, 0xC000000000000001u),     // quiet NaN
-      makeBits(false, 0x7FFF, 0x8000000000000001u),     // signalling NaN
-      makeBits(false, kBias, 0x4000000000000000u),      // unnormal
+      makeBits(false, kX87ExponentMask, kX87IntegerBit),                     // +infinity
+      makeBits(true, kX87ExponentMask, kX87IntegerBit),                      // -infinity
+      makeBits(false, kX87ExponentMask, kX87IntegerBit | kX87QuietBit | 1),  // quiet NaN
+      makeBits(false, kX87ExponentMask, kX87IntegerBit | 1),                 // signalling NaN
+      makeBits(false, kBias, 0x4000000000000000u),                           // unnormal
   };
   for (X87Bits x : noValue) {
     for (Function f : kFunctions) EXPECT_EQ(computed(f, x), kTrigNaN) << nameOf(f) << hexOf(x);
@@ -545,26 +546,26 @@ TEST(TrigEdges, BoundariesAgreeWithMpfr) {
   std::vector<X87Bits> arguments = {
       // The tiny range's edge, where the evaluation starts.
       makeBits(false, kBias - 34, ~std::uint64_t{0}),
-      makeBits(false, kBias - 33, std::uint64_t{1} << 63),
-      makeBits(true, kBias - 33, 0x8000000000000001u),
-      makeBits(false, kBias - 32, std::uint64_t{1} << 63),
+      makeBits(false, kBias - 33, kX87IntegerBit),
+      makeBits(true, kBias - 33, kX87IntegerBit | 1),
+      makeBits(false, kBias - 32, kX87IntegerBit),
       // pi/4 from both sides: r = x, and r near -pi/4 in the next quadrant.
       makeBits(false, kBias - 1, quarterPi),
       makeBits(false, kBias - 1, quarterPi + 1),
       makeBits(true, kBias - 1, quarterPi - 1),
       makeBits(false, kBias - 1, ~std::uint64_t{0}),
-      makeBits(false, kBias, std::uint64_t{1} << 63),
+      makeBits(false, kBias, kX87IntegerBit),
       // Where the window of 2/pi starts to move (E = 2, 65, 66) and the top.
       makeBits(false, kBias + 64, ~std::uint64_t{0}),
-      makeBits(false, kBias + 65, std::uint64_t{1} << 63),
-      makeBits(false, kBias + 128, 0x8000000000000001u),
+      makeBits(false, kBias + 65, kX87IntegerBit),
+      makeBits(false, kBias + 128, kX87IntegerBit | 1),
       makeBits(false, kBias + 129, 0xFFFFFFFFFFFFFFFEu),
-      makeBits(false, 0x7FFE, ~std::uint64_t{0}),
-      makeBits(true, 0x7FFE, std::uint64_t{1} << 63),
+      makeBits(false, kX87MaxExponent, ~std::uint64_t{0}),
+      makeBits(true, kX87MaxExponent, kX87IntegerBit),
   };
   // Every power of two.
-  for (int biased = kBias - 40; biased <= 0x7FFE; ++biased) {
-    arguments.push_back(makeBits(false, biased, std::uint64_t{1} << 63));
+  for (int biased = kBias - 40; biased <= kX87MaxExponent; ++biased) {
+    arguments.push_back(makeBits(false, biased, kX87IntegerBit));
   }
   for (X87Bits x : arguments) {
     for (Function f : kFunctions) count.check(f, x);
@@ -579,7 +580,7 @@ TEST(TrigEdges, BoundariesAgreeWithMpfr) {
 TEST(TrigEdges, ArgumentsTheFastEvaluationLeavesToTheRetry) {
   AgreementCount count;
   for (std::uint64_t low : {0u, 1u, 2u, 3u}) {
-    const X87Bits x = makeBits(false, kBias - 32, (std::uint64_t{1} << 63) + low);
+    const X87Bits x = makeBits(false, kBias - 32, kX87IntegerBit + low);
     const Approximation fast =
         trig_detail::approximate(Function::Cosine, x, trig_detail::kFastWords);
     EXPECT_FALSE(trig_detail::roundIfDecided(fast).has_value()) << hexOf(x);
@@ -627,7 +628,7 @@ TEST(TrigRounding, DecidesOnlyBeyondTheErrorBound) {
     ASSERT_EQ(rounded.has_value(), c.decided) << c.words << " words, " << c.low[0];
     if (!rounded) continue;
     // Rounding up carries into the next binade.
-    const X87Bits expected = c.up ? makeBits(false, kBias + 1, std::uint64_t{1} << 63)
+    const X87Bits expected = c.up ? makeBits(false, kBias + 1, kX87IntegerBit)
                                   : makeBits(false, kBias, ~std::uint64_t{0});
     EXPECT_EQ(*rounded, expected) << c.words << " words, " << c.low[0];
   }
@@ -732,7 +733,7 @@ class BoundCheck {
 };
 
 void checkBounds(BoundCheck& bounds, ArgumentSource& source, int perRange) {
-  const int ranges[][2] = {{-33, -1}, {-1, 1}, {1, 63}, {64, 1000}, {1000, 16383}};
+  const int ranges[][2] = {{-33, -1}, {-1, 1}, {1, 63}, {64, 1000}, {1000, test::kMaxPower}};
   for (const auto& range : ranges) {
     for (int i = 0; i < perRange; ++i) {
       const X87Bits x = source.withExponent(range[0], range[1]);
@@ -780,7 +781,7 @@ TEST(TrigBounds, TheExactEvaluationAloneRoundsAsMpfr) {
   for (int i = 0; i < 3000; ++i) {
     const X87Bits x = i % 3 == 0   ? source.nearMultipleOfHalfPi()
                       : i % 3 == 1 ? source.withExponent(-33, 3)
-                                   : source.withExponent(4, 16383);
+                                   : source.withExponent(4, test::kMaxPower);
     for (Function f : kFunctions) {
       const auto rounded =
           trig_detail::roundIfDecided(trig_detail::approximate(f, x, trig_detail::kExactWords));
@@ -864,7 +865,7 @@ const std::vector<RandomRun>& randomRuns() {
       {"subnormal", 20000,
        [](ArgumentSource& s) { return makeBits(s.coin(), 0, s.word() >> s.between(1, 63)); }},
       {"up to 2^64", 300000, [](ArgumentSource& s) { return s.withExponent(4, 63); }},
-      {"huge", 60000, [](ArgumentSource& s) { return s.withExponent(64, 16383); }},
+      {"huge", 60000, [](ArgumentSource& s) { return s.withExponent(64, test::kMaxPower); }},
       {"near multiples of pi/2", 300000,
        [](ArgumentSource& s) { return s.nearMultipleOfHalfPi(); }},
   };
