@@ -22,8 +22,28 @@ namespace mg {
 namespace {
 
 using gif::FrameImage;
+using gif::Layout;
 using gif::Picture;
+using gif::PictureView;
 using gif::Rect;
+
+// Screen rows from `from` to `to`, exclusive.
+struct RowBand {
+  int from = 0;
+  int to = 0;
+};
+
+// The screen rows of `rect` on a picture that was of layout `before` and is now of
+// `after`; none (unknown) when the layouts differ, as then any row may differ.
+std::optional<RowBand> rowsOf(const Layout& before, const Layout& after, Rect rect) {
+  if (!before.sameLayout(after)) return std::nullopt;
+  return RowBand{after.screenRow(rect.top), after.screenRow(rect.bottom - 1) + 1};
+}
+
+std::optional<RowBand> unite(std::optional<RowBand> a, std::optional<RowBand> b) {
+  if (!a || !b) return std::nullopt;
+  return RowBand{std::min(a->from, b->from), std::max(a->to, b->to)};
+}
 
 gif::ScheduleSettings scheduleOf(const RecordSettings& settings) {
   return {settings.fromDemo, settings.toDemo,
@@ -39,7 +59,7 @@ class GifRecording final : public GifRecorder, private gif::Frames {
         path_(settings.path),
         file_(std::move(file)),
         schedule_(scheduleOf(settings), *this) {
-    const Picture start = Picture::of(screen);
+    const Layout start = Layout::of(screen);
     const int count = static_cast<int>(screen.palette().size());
     globalMap_.assign(start.colours.begin(), start.colours.begin() + std::clamp(count, 2, 256));
   }
@@ -84,26 +104,59 @@ class GifRecording final : public GifRecorder, private gif::Frames {
   bool screenChanged() const override { return screen_.generation() != seenGeneration_; }
   void lookAtScreen() override { seenGeneration_ = screen_.generation(); }
 
+  // The screen is compared and framed where it is; the pictures kept are brought up
+  // to date only in the rows that changed.
   bool takeFrame() override {
-    Picture now = Picture::of(screen_);
+    const Layout layout = Layout::of(screen_);
+    const PictureView now(layout, screen_.pixels().data());
     seenGeneration_ = screen_.generation();
-    const Rect rect = shown_ ? gif::changedRect(*shown_, now) : gif::kWholeScreen;
+    if (!shown_) {
+      unwritten_.push_back(gif::makeFrame(now, gif::kWholeScreen, globalMap_));
+      catchUp(shown_, layout, std::nullopt);
+      return true;
+    }
+    const Rect rect = gif::changedRect(*shown_, now);
     if (rect.empty()) return false;
-    unwritten_.push_back(gif::makeFrame(shown_ ? &*shown_ : nullptr, now, rect, globalMap_));
-    under_ = std::move(shown_);
-    shown_ = std::move(now);
+    unwritten_.push_back(gif::makeFrame(*shown_, now, rect, globalMap_));
+    const std::optional<RowBand> changed = rowsOf(*shown_, layout, rect);
+    // The picture under the last frame becomes the one this frame shows: it differs
+    // from the screen only where the last frame or this one changed something.
+    std::swap(under_, shown_);
+    catchUp(shown_, layout, unite(underStale_, changed));
+    underStale_ = changed;
     return true;
   }
 
   void retakeLastFrame() override {
-    Picture now = Picture::of(screen_);
+    const Layout layout = Layout::of(screen_);
+    const PictureView now(layout, screen_.pixels().data());
     seenGeneration_ = screen_.generation();
-    const Picture* before = under_ ? &*under_ : nullptr;
-    Rect rect = before ? gif::changedRect(*before, now) : gif::kWholeScreen;
-    // Back to the picture before the last frame: it still needs a frame to last.
-    if (rect.empty()) rect = Rect{0, 0, 1, 1};
-    unwritten_.back() = gif::makeFrame(before, now, rect, globalMap_);
-    shown_ = std::move(now);
+    if (under_) {
+      Rect rect = gif::changedRect(*under_, now);
+      // Back to the picture before the last frame: it still needs a frame to last.
+      if (rect.empty()) rect = Rect{0, 0, 1, 1};
+      unwritten_.back() = gif::makeFrame(*under_, now, rect, globalMap_);
+      underStale_ = rowsOf(*under_, layout, rect);
+    } else {
+      unwritten_.back() = gif::makeFrame(now, gif::kWholeScreen, globalMap_);
+    }
+    catchUp(shown_, layout, std::nullopt);
+  }
+
+  // Makes `picture` the screen's, which has `layout`: copies the rows of `stale`
+  // only, where it may differ from the screen, or the whole screen when unknown.
+  void catchUp(std::optional<Picture>& picture, const Layout& layout,
+               std::optional<RowBand> stale) const {
+    const std::vector<std::uint8_t>& pixels = screen_.pixels();
+    if (!picture || !stale) {
+      if (!picture) picture.emplace();
+      static_cast<Layout&>(*picture) = layout;
+      picture->pixels.assign(pixels.begin(), pixels.end());
+      return;
+    }
+    const auto width = static_cast<std::ptrdiff_t>(layout.width);
+    std::copy(pixels.begin() + stale->from * width, pixels.begin() + stale->to * width,
+              picture->pixels.begin() + stale->from * width);
   }
 
   bool writeFrame(int delay) override {
@@ -151,9 +204,10 @@ class GifRecording final : public GifRecorder, private gif::Frames {
   gif::FrameSchedule schedule_;
 
   std::uint64_t seenGeneration_ = 0;
-  std::optional<Picture> under_;      // what the GIF shows before the last frame taken
-  std::optional<Picture> shown_;      // what it shows with that frame
-  std::deque<FrameImage> unwritten_;  // frames taken, waiting for their delays
+  std::optional<Picture> under_;       // what the GIF shows before the last frame taken
+  std::optional<Picture> shown_;       // what it shows with that frame
+  std::optional<RowBand> underStale_;  // where under_ may differ from shown_ (unknown: none)
+  std::deque<FrameImage> unwritten_;   // frames taken, waiting for their delays
   bool finished_ = false;
   std::string error_;
 };
