@@ -92,6 +92,7 @@ int freeIndex(const std::vector<PackedRgb>& globalMap, const std::vector<PackedR
 // whether any pixel stays as it was.
 struct Survey {
   std::vector<PackedRgb> needed;
+  std::array<bool, 256> changed{};  // palette indices with a changed pixel
   bool anyKept = false;
 };
 
@@ -148,6 +149,46 @@ std::array<bool, 256> indicesIn(PictureView p, ScreenRect r) {
   return present;
 }
 
+// Whether eight pixels from `a` are those from `b`.
+bool sameEight(const std::uint8_t* a, const std::uint8_t* b) {
+  return eightPixels(a) == eightPixels(b);
+}
+
+// How the pixels of a frame over a picture of the same layout are sent.
+struct PixelValues {
+  const std::array<PackedRgb, 256>& colours;
+  std::array<std::uint8_t, 256> mapIndex;  // of the palette indices sent
+  std::uint8_t transparent;                // for the kept pixels, when `was` is given
+};
+
+// The pixels `now` of one screen row, each `scale` logical pixels wide, from `out`:
+// those as they were in `was` (null: none is kept) as the transparent index.
+template <class Scale>
+void widenRow(const std::uint8_t* now, const std::uint8_t* was, int count, Scale scale,
+              const PixelValues& values, std::uint8_t* out) {
+  const int wide = scale;
+  auto put = [&](std::uint8_t value) {
+    for (int k = 0; k < wide; ++k) *out++ = value;
+  };
+  int x = 0;
+  if (was == nullptr) {
+    for (; x < count; ++x) put(values.mapIndex[now[x]]);
+    return;
+  }
+  while (x < count) {
+    // Mostly what is kept comes in long stretches.
+    if (x + 8 <= count && sameEight(now + x, was + x)) {
+      out = std::fill_n(out, 8 * wide, values.transparent);
+      x += 8;
+      continue;
+    }
+    const std::uint8_t index = now[x];
+    const bool kept = was[x] == index || values.colours[was[x]] == values.colours[index];
+    put(kept ? values.transparent : values.mapIndex[index]);
+    ++x;
+  }
+}
+
 // A frame over a picture of the same layout (or the first one), worked out at the
 // screen's own size: every logical pixel is a copy of a screen pixel, and the first
 // logical pixel of each screen pixel comes in the same order as the screen pixel.
@@ -158,17 +199,21 @@ class ScreenFrame {
 
   Survey survey() const {
     Survey s;
-    std::array<bool, 256> changed{};  // palette indices with a changed pixel
     const std::array<PackedRgb, 256>& colours = after_.layout.colours;
     for (int y = area_.top; y < area_.bottom; ++y) {
       const std::uint8_t* now = after_.row(y);
       const std::uint8_t* was = before_ ? before_->row(y) : nullptr;
       for (int x = area_.left; x < area_.right; ++x) {
+        if (was && x + 8 <= area_.right && sameEight(now + x, was + x)) {
+          s.anyKept = true;
+          x += 7;
+          continue;
+        }
         const std::uint8_t index = now[x];
         if (was && (was[x] == index || colours[was[x]] == colours[index])) {
           s.anyKept = true;
-        } else if (!changed[index]) {
-          changed[index] = true;
+        } else if (!s.changed[index]) {
+          s.changed[index] = true;
           addOnce(s.needed, colours[index]);
         }
       }
@@ -184,46 +229,38 @@ class ScreenFrame {
     return true;
   }
 
-  void writePixels(FrameImage& frame, const std::vector<PackedRgb>& globalMap) const {
+  void writePixels(FrameImage& frame, const Survey& s,
+                   const std::vector<PackedRgb>& globalMap) const {
     const bool transparency = frame.transparent != kNoTransparentColour;
-    const std::array<std::uint8_t, 256> mapIndex =
-        mapIndices(frame, after_.layout, globalMap, indicesIn(after_, area_));
-    const auto transparent = static_cast<std::uint8_t>(frame.transparent);
-    const std::array<PackedRgb, 256>& colours = after_.layout.colours;
-    const int width = rect_.width();
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(area_.right - area_.left));
-    std::vector<std::uint8_t> logicalLine(static_cast<std::size_t>(width));
-    frame.pixels.reserve(static_cast<std::size_t>(width) * rect_.height());
+    // With transparency only the changed pixels are sent in their colours.
+    const PixelValues values{after_.layout.colours,
+                             mapIndices(frame, after_.layout, globalMap,
+                                        transparency ? s.changed : indicesIn(after_, area_)),
+                             static_cast<std::uint8_t>(frame.transparent)};
+    const int scale = after_.layout.scaleX;
+    const int count = area_.right - area_.left;
+    // The logical row from the first logical pixel of the area's first column.
+    std::vector<std::uint8_t> logical(static_cast<std::size_t>(count) * scale);
+    const auto from = logical.begin() + (rect_.left - area_.left * scale);
+    const auto to = from + rect_.width();
+    frame.pixels.reserve(static_cast<std::size_t>(rect_.width()) * rect_.height());
     for (int y = area_.top; y < area_.bottom; ++y) {
       const std::uint8_t* now = after_.row(y) + area_.left;
       const std::uint8_t* was = transparency ? before_->row(y) + area_.left : nullptr;
-      for (std::size_t x = 0; x < line.size(); ++x) {
-        const std::uint8_t index = now[x];
-        const bool kept = was && (was[x] == index || colours[was[x]] == colours[index]);
-        line[x] = kept ? transparent : mapIndex[index];
+      if (scale == 2) {
+        widenRow(now, was, count, std::integral_constant<int, 2>{}, values, logical.data());
+      } else if (scale == 1) {
+        widenRow(now, was, count, std::integral_constant<int, 1>{}, values, logical.data());
+      } else {
+        widenRow(now, was, count, scale, values, logical.data());
       }
-      widen(line.data(), logicalLine.data());
-      const int from = std::max(rect_.top, after_.layout.logicalTop(y));
-      const int to = std::min(rect_.bottom, after_.layout.logicalTop(y + 1));
-      for (int row = from; row < to; ++row)
-        frame.pixels.insert(frame.pixels.end(), logicalLine.begin(), logicalLine.end());
+      const int top = std::max(rect_.top, after_.layout.logicalTop(y));
+      const int bottom = std::min(rect_.bottom, after_.layout.logicalTop(y + 1));
+      for (int row = top; row < bottom; ++row) frame.pixels.insert(frame.pixels.end(), from, to);
     }
   }
 
  private:
-  // One screen row of the area as the rectangle's logical row.
-  void widen(const std::uint8_t* line, std::uint8_t* logical) const {
-    const int scale = after_.layout.scaleX;
-    const int left = rect_.left, right = rect_.right, first = area_.left;
-    if (scale == 1) {
-      std::copy(line, line + (right - left), logical);
-    } else if (scale == 2) {
-      for (int lx = left; lx < right; ++lx) logical[lx - left] = line[(lx >> 1) - first];
-    } else {
-      for (int lx = left; lx < right; ++lx) logical[lx - left] = line[lx / scale - first];
-    }
-  }
-
   const PictureView* before_;
   PictureView after_;
   Rect rect_;
@@ -243,17 +280,37 @@ class LogicalFrame {
     const std::size_t area = width * rect_.height();
     indices_.resize(area);
     kept_.assign(area, 0);
-    std::array<bool, 256> changed{};  // palette indices with a changed pixel
     const std::vector<int> afterColumns = screenColumns(after_.layout, rect_.left, rect_.right);
     const std::vector<int> beforeColumns = screenColumns(before_.layout, rect_.left, rect_.right);
     const std::vector<const std::uint8_t*> afterRows = screenRows(after_, rect_.top, rect_.bottom);
     const std::vector<const std::uint8_t*> beforeRows =
         screenRows(before_, rect_.top, rect_.bottom);
+    // A logical column under the same screen pixels as the one to its left.
+    std::vector<std::uint8_t> sameAsLeft(width, 0);
+    for (std::size_t x = 1; x < width; ++x)
+      sameAsLeft[x] =
+          afterColumns[x] == afterColumns[x - 1] && beforeColumns[x] == beforeColumns[x - 1];
     std::size_t i = 0;
     for (int ly = rect_.top; ly < rect_.bottom; ++ly) {
       const std::uint8_t* afterRow = afterRows[ly - rect_.top];
       const std::uint8_t* beforeRow = beforeRows[ly - rect_.top];
+      // A screen row repeated on the logical screen: the same pixels as the row
+      // above, and no colour that row has not already listed.
+      if (ly > rect_.top && afterRow == afterRows[ly - rect_.top - 1] &&
+          beforeRow == beforeRows[ly - rect_.top - 1]) {
+        std::copy_n(indices_.begin() + static_cast<std::ptrdiff_t>(i - width), width,
+                    indices_.begin() + static_cast<std::ptrdiff_t>(i));
+        std::copy_n(kept_.begin() + static_cast<std::ptrdiff_t>(i - width), width,
+                    kept_.begin() + static_cast<std::ptrdiff_t>(i));
+        i += width;
+        continue;
+      }
       for (std::size_t x = 0; x < width; ++x, ++i) {
+        if (sameAsLeft[x]) {
+          indices_[i] = indices_[i - 1];
+          kept_[i] = kept_[i - 1];
+          continue;
+        }
         const std::uint8_t index = afterRow[afterColumns[x]];
         const PackedRgb colour = after_.layout.colours[index];
         indices_[i] = index;
@@ -261,8 +318,8 @@ class LogicalFrame {
         if (before_.layout.colours[beforeRow[beforeColumns[x]]] == colour) {
           kept_[i] = 1;
           s.anyKept = true;
-        } else if (!changed[index]) {
-          changed[index] = true;
+        } else if (!s.changed[index]) {
+          s.changed[index] = true;
           addOnce(s.needed, colour);
         }
       }
@@ -277,7 +334,7 @@ class LogicalFrame {
     return true;
   }
 
-  void writePixels(FrameImage& frame, const std::vector<PackedRgb>& globalMap) {
+  void writePixels(FrameImage& frame, const Survey&, const std::vector<PackedRgb>& globalMap) {
     const std::array<std::uint8_t, 256> mapIndex =
         mapIndices(frame, after_.layout, globalMap, present_);
     const bool transparency = frame.transparent != kNoTransparentColour;
@@ -302,7 +359,7 @@ FrameImage build(Builder&& builder, Rect rect, const std::vector<PackedRgb>& glo
   frame.rect = rect;
   const Survey s = builder.survey();
   chooseColours(frame, s, globalMap, [&] { return builder.allIn(globalMap); });
-  builder.writePixels(frame, globalMap);
+  builder.writePixels(frame, s, globalMap);
   return frame;
 }
 
@@ -369,15 +426,24 @@ Rect changedRectOfColours(PictureView before, PictureView after) {
   const std::vector<int> afterColumns = screenColumns(after.layout, 0, width);
   const std::vector<const std::uint8_t*> beforeRows = screenRows(before, 0, height);
   const std::vector<const std::uint8_t*> afterRows = screenRows(after, 0, height);
+  int first = -1, last = -1;  // the changed columns of the row before
   for (int ly = 0; ly < height; ++ly) {
     const std::uint8_t* beforeRow = beforeRows[ly];
     const std::uint8_t* afterRow = afterRows[ly];
-    for (int lx = 0; lx < width; ++lx) {
-      if (before.layout.colours[beforeRow[beforeColumns[lx]]] !=
-          after.layout.colours[afterRow[afterColumns[lx]]]) {
-        r = Rect{std::min(r.left, lx), std::min(r.top, ly), std::max(r.right, lx + 1),
-                 std::max(r.bottom, ly + 1)};
+    // A screen row repeated on the logical screen changed as the row above.
+    if (ly == 0 || beforeRow != beforeRows[ly - 1] || afterRow != afterRows[ly - 1]) {
+      first = last = -1;
+      for (int lx = 0; lx < width; ++lx) {
+        if (before.layout.colours[beforeRow[beforeColumns[lx]]] !=
+            after.layout.colours[afterRow[afterColumns[lx]]]) {
+          if (first < 0) first = lx;
+          last = lx;
+        }
       }
+    }
+    if (first >= 0) {
+      r = Rect{std::min(r.left, first), std::min(r.top, ly), std::max(r.right, last + 1),
+               std::max(r.bottom, ly + 1)};
     }
   }
   return r.empty() ? Rect{} : r;

@@ -1,6 +1,7 @@
 #include "outputs/gif_lzw.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mg::gif {
 namespace {
@@ -87,9 +88,16 @@ void packIntoBlocks(const std::vector<std::uint8_t>& bytes, std::vector<std::uin
 std::span<const std::uint8_t> lowBits(std::span<const std::uint8_t> pixels, unsigned bits,
                                       std::vector<std::uint8_t>& store) {
   const unsigned mask = (1u << bits) - 1;
-  unsigned all = 0;
-  for (const std::uint8_t pixel : pixels) all |= pixel;
-  if ((all & ~mask) == 0) return pixels;
+  // Eight pixels at a time, as one word.
+  std::uint64_t all = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= pixels.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, pixels.data() + at, sizeof word);
+    all |= word;
+  }
+  for (; at < pixels.size(); ++at) all |= pixels[at];
+  if ((all & ~(mask * 0x0101010101010101u)) == 0) return pixels;
   store.resize(pixels.size());
   std::ranges::transform(pixels, store.begin(), [mask](std::uint8_t pixel) {
     return static_cast<std::uint8_t>(pixel & mask);
