@@ -456,6 +456,21 @@ Rect changedRect(PictureView before, PictureView after) {
                                                 : changedRectOfColours(before, after);
 }
 
+Rect changedRectAmong(PictureView before, PictureView after, std::span<const Pixel> candidates) {
+  const Layout& l = after.layout;
+  if (!before.layout.sameLayout(l)) return changedRect(before, after);
+  int left = l.width, top = l.height, right = 0, bottom = 0;  // screen pixels; exclusive
+  for (const Pixel p : candidates) {
+    if (before.row(p.row)[p.column] == after.row(p.row)[p.column]) continue;
+    left = std::min(left, p.column);
+    top = std::min(top, p.row);
+    right = std::max(right, p.column + 1);
+    bottom = std::max(bottom, p.row + 1);
+  }
+  if (right == 0) return Rect{};
+  return Rect{left * l.scaleX, l.logicalTop(top), right * l.scaleX, l.logicalTop(bottom)};
+}
+
 FrameImage makeFrame(PictureView after, Rect rect, const std::vector<PackedRgb>& globalMap) {
   return build(ScreenFrame(nullptr, after, rect), rect, globalMap);
 }

@@ -11,9 +11,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "outputs/four_by_three.h"
+#include "screen/observer.h"
 
 namespace mg {
 
@@ -104,6 +106,9 @@ int colourMapSize(std::size_t colours);
 // The logical rectangle in which `after` differs from `before` (both on the same
 // logical screen); empty when nothing changed.
 Rect changedRect(PictureView before, PictureView after);
+// The same, when only the screen pixels `candidates` of `after` can differ from
+// `before`: only they are compared, where the pictures have the same layout.
+Rect changedRectAmong(PictureView before, PictureView after, std::span<const Pixel> candidates);
 
 // The pixels of `rect` in `after`: the first frame, or one drawn over `before`.
 // Pixels that stay as they were become transparent where the colour map leaves an

@@ -84,6 +84,15 @@ class GifRecording final : public GifRecorder, private gif::Frames {
   void aboutToWipe(const Screen&) override { schedule_.pictureFinished(); }
   void finalPauseStarting(const Screen&) override { schedule_.pictureFinished(); }
   void ended() override { schedule_.showEnded(); }
+  void pointPlotted(Single, Single, std::optional<Pixel> pixel, int) override {
+    ++pointsSinceShown_;
+    if (!pixel) return;
+    if (plotted_.size() < kMostPlotted) {
+      plotted_.push_back(*pixel);
+    } else {
+      plottedComplete_ = false;
+    }
+  }
 
   bool finish(std::string& error) override {
     if (!finished_) {
@@ -113,9 +122,11 @@ class GifRecording final : public GifRecorder, private gif::Frames {
     if (!shown_) {
       unwritten_.push_back(gif::makeFrame(now, gif::kWholeScreen, globalMap_));
       catchUp(shown_, layout, std::nullopt);
+      shownIsScreen();
       return true;
     }
-    const Rect rect = gif::changedRect(*shown_, now);
+    const Rect rect = changedSinceShown(now);
+    shownIsScreen();
     if (rect.empty()) return false;
     unwritten_.push_back(gif::makeFrame(*shown_, now, rect, globalMap_));
     const std::optional<RowBand> changed = rowsOf(*shown_, layout, rect);
@@ -141,6 +152,24 @@ class GifRecording final : public GifRecorder, private gif::Frames {
       unwritten_.back() = gif::makeFrame(now, gif::kWholeScreen, globalMap_);
     }
     catchUp(shown_, layout, std::nullopt);
+    shownIsScreen();
+  }
+
+  // What changed on the screen since shown_ was taken from it. While the screen's
+  // generation counted nothing but points, only their pixels can differ.
+  Rect changedSinceShown(PictureView now) const {
+    const bool onlyPoints =
+        plottedComplete_ && screen_.generation() - shownGeneration_ == pointsSinceShown_;
+    return onlyPoints ? gif::changedRectAmong(*shown_, now, plotted_)
+                      : gif::changedRect(*shown_, now);
+  }
+
+  // shown_ shows the screen from now: the points are counted again.
+  void shownIsScreen() {
+    shownGeneration_ = screen_.generation();
+    pointsSinceShown_ = 0;
+    plotted_.clear();
+    plottedComplete_ = true;
   }
 
   // Makes `picture` the screen's, which has `layout`: copies the rows of `stale`
@@ -208,6 +237,12 @@ class GifRecording final : public GifRecorder, private gif::Frames {
   std::optional<Picture> shown_;       // what it shows with that frame
   std::optional<RowBand> underStale_;  // where under_ may differ from shown_ (unknown: none)
   std::deque<FrameImage> unwritten_;   // frames taken, waiting for their delays
+  // The points plotted since shown_ was the screen, while there are not too many.
+  static constexpr std::size_t kMostPlotted = 4096;
+  std::vector<Pixel> plotted_;
+  bool plottedComplete_ = true;
+  std::uint64_t pointsSinceShown_ = 0;
+  std::uint64_t shownGeneration_ = 0;
   bool finished_ = false;
   std::string error_;
 };

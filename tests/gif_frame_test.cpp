@@ -63,6 +63,21 @@ TEST(GifFrameTest, ChangedRectFindsAChangeAtEveryPlaceOfAWideRow) {
   }
 }
 
+TEST(GifFrameTest, ChangedRectAmongCandidatesComparesOnlyThem) {
+  // Pixels 2 wide: a change at screen (1, 1) and one at (3, 3) that is no candidate.
+  const Picture before = picture({"0000", "0000", "0000", "0000"}, kFour, 2);
+  const Picture after = picture({"0000", "0100", "0000", "0002"}, kFour, 2);
+  // A candidate that did not change counts for nothing.
+  EXPECT_EQ(changedRectAmong(before, after, std::vector<Pixel>{{1, 1}, {0, 2}}),
+            (Rect{2, 1, 4, 2}));
+  EXPECT_EQ(changedRectAmong(before, after, std::vector<Pixel>{{0, 0}}), Rect{});
+  EXPECT_EQ(changedRectAmong(before, after, std::vector<Pixel>{{3, 3}, {1, 1}}),
+            (Rect{2, 1, 8, 4}));
+  // Another palette: every pixel may differ in colour, so all are compared.
+  const Picture other = picture({"0000", "0000", "0000", "0000"}, {kWhite, kRed, kGreen, kBlue}, 2);
+  EXPECT_EQ(changedRectAmong(before, other, std::vector<Pixel>{{1, 1}}), (Rect{0, 0, 8, 4}));
+}
+
 TEST(GifFrameTest, ChangedRectCountsInLogicalPixels) {
   // 2 x 2 screen pixels, each 2 wide and 1 high: a 4 x 2 logical screen.
   const Picture before = picture({"00", "00"}, kFour, 2, 1);
