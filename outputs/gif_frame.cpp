@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "outputs/pixel_words.h"
 #include "screen/screen.h"
 
 namespace mg::gif {
@@ -29,14 +30,6 @@ std::vector<const std::uint8_t*> screenRows(PictureView p, int top, int bottom) 
     rows[ly - top] = p.row(row);
   }
   return rows;
-}
-
-// Eight pixels of a row as one word, the first pixel in its lowest byte.
-std::uint64_t eightPixels(const std::uint8_t* p) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
 }
 
 // The first and the last place where two rows of `width` pixels differ, which they do

@@ -1,7 +1,9 @@
 #include "outputs/gif_lzw.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
+
+#include "outputs/pixel_words.h"
 
 namespace mg::gif {
 namespace {
@@ -83,6 +85,17 @@ void packIntoBlocks(const std::vector<std::uint8_t>& bytes, std::vector<std::uin
   return pixel;
 }
 
+// How many of the pixels from `pixel` up to `end` are `value`, eight at a time.
+std::size_t runOf(std::uint8_t value, const std::uint8_t* pixel, const std::uint8_t* end) {
+  const std::uint8_t* p = pixel;
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t others = eightPixels(p) ^ eightOf(value);
+    if (others != 0) return static_cast<std::size_t>(p - pixel) + std::countr_zero(others) / 8;
+  }
+  while (p != end && *p == value) ++p;
+  return static_cast<std::size_t>(p - pixel);
+}
+
 // Every pixel's low `bits` bits, as giflib takes them: `pixels` itself when no pixel
 // has more, else the pixels cut down into `store`.
 std::span<const std::uint8_t> lowBits(std::span<const std::uint8_t> pixels, unsigned bits,
@@ -91,13 +104,9 @@ std::span<const std::uint8_t> lowBits(std::span<const std::uint8_t> pixels, unsi
   // Eight pixels at a time, as one word.
   std::uint64_t all = 0;
   std::size_t at = 0;
-  for (; at + 8 <= pixels.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, pixels.data() + at, sizeof word);
-    all |= word;
-  }
+  for (; at + 8 <= pixels.size(); at += 8) all |= eightPixels(pixels.data() + at);
   for (; at < pixels.size(); ++at) all |= pixels[at];
-  if ((all & ~(mask * 0x0101010101010101u)) == 0) return pixels;
+  if ((all & ~eightOf(static_cast<std::uint8_t>(mask))) == 0) return pixels;
   store.resize(pixels.size());
   std::ranges::transform(pixels, store.begin(), [mask](std::uint8_t pixel) {
     return static_cast<std::uint8_t>(pixel & mask);
@@ -116,6 +125,8 @@ void LzwEncoder::encode(std::span<const std::uint8_t> pixels, int codeSize,
   // follows, so that going along a string needs no multiplication.
   const std::size_t rowWidth = clearCode;
   next_.resize(kCodes * rowWidth);
+  runCode_.resize(kCodes * rowWidth);
+  runLength_.resize(kCodes);
   std::uint32_t* const next = next_.data();
   const std::span<const std::uint8_t> values = lowBits(pixels, shift, masked_);
   packed_.clear();
@@ -127,6 +138,24 @@ void LzwEncoder::encode(std::span<const std::uint8_t> pixels, int codeSize,
     width = shift + 1;
     limit = 1u << width;
     std::fill_n(next, clearCode * rowWidth, std::uint32_t{0});  // the rows of single pixels
+    for (unsigned single = 0; single < clearCode; ++single) {
+      longestRun_[single] = 1;
+      runCode_[single * kCodes + 1] = static_cast<std::uint16_t>(single);
+      runLength_[single] = 1;
+    }
+  };
+  // Code nextCode is `code` and `value`: a longer run of `value` when `code` is the
+  // longest run of it so far.
+  auto noteRun = [&](unsigned code, unsigned value) {
+    const unsigned length = runLength_[code];
+    // Only codes up to the longest run of `value` are its runs; beyond, the table
+    // may still hold codes from before a clear.
+    const bool longer = length != 0 && length == longestRun_[value] &&
+                        runCode_[value * kCodes + length] == code;
+    runLength_[nextCode] = static_cast<std::uint16_t>(longer ? length + 1 : 0);
+    if (!longer) return;
+    longestRun_[value] = static_cast<std::uint16_t>(length + 1);
+    runCode_[value * kCodes + length + 1] = static_cast<std::uint16_t>(nextCode);
   };
   // The code size grows once the next free code no longer fits: checked after each
   // code is sent, before the code it makes is entered, as giflib does.
@@ -140,10 +169,19 @@ void LzwEncoder::encode(std::span<const std::uint8_t> pixels, int codeSize,
   if (!values.empty()) {
     const std::uint8_t* pixel = values.data();
     const std::uint8_t* const end = pixel + values.size();
-    std::uint32_t row = std::uint32_t{*pixel++} << shift;
-    while ((pixel = longestString(next, row, pixel, end)) != end) {
-      const unsigned value = *pixel++;
-      send(row >> shift);
+    unsigned value = *pixel++;  // the first pixel of a string
+    std::uint32_t row = 0;
+    for (;;) {
+      // A string that starts with a run takes the run's longest code at once.
+      const unsigned longest = longestRun_[value];
+      const std::size_t run = runOf(static_cast<std::uint8_t>(value), pixel,
+                                    pixel + std::min<std::ptrdiff_t>(end - pixel, longest - 1));
+      row = std::uint32_t{runCode_[value * kCodes + 1 + run]} << shift;
+      pixel = longestString(next, row, pixel + run, end);
+      if (pixel == end) break;
+      const unsigned code = row >> shift;
+      value = *pixel++;
+      send(code);
       if (nextCode >= kTableFull) {
         send(clearCode);
         restart();
@@ -151,9 +189,9 @@ void LzwEncoder::encode(std::span<const std::uint8_t> pixels, int codeSize,
         const std::uint32_t newRow = nextCode << shift;
         next[row + value] = newRow;
         std::fill_n(next + newRow, rowWidth, std::uint32_t{0});
+        noteRun(code, value);
         ++nextCode;
       }
-      row = value << shift;
     }
     send(row >> shift);
   }

@@ -6,6 +6,7 @@
 // of every code and pixel value, which the few colours of the screen make small.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,7 +26,13 @@ class LzwEncoder {
               std::vector<std::uint8_t>& blocks);
 
  private:
-  std::vector<std::uint32_t> next_;   // the code after (code, pixel), 0 for none
+  std::vector<std::uint32_t> next_;  // the code after (code, pixel), 0 for none
+  // Runs of one value, which the frames' unchanged stretches are made of: the code
+  // of `value` repeated `length` times at [value * 4096 + length], for lengths up
+  // to the value's longest so far; and the length of each code's run (0: not one).
+  std::vector<std::uint16_t> runCode_;
+  std::array<std::uint16_t, 256> longestRun_{};
+  std::vector<std::uint16_t> runLength_;
   std::vector<std::uint8_t> masked_;  // pixels cut down to the code size
   std::vector<std::uint8_t> packed_;  // the codes' bytes, before the sub-blocks
 };

@@ -91,6 +91,13 @@ TEST(GifLzwTest, EveryImageIsCompressedAsGiflibCompressesIt) {
   const std::vector<std::uint8_t> points = noise(whole / 97, 4, 9);
   for (std::size_t i = 0; i < points.size(); ++i) sparse[i * 97 / 2 * 2 % whole] = points[i];
   images.push_back({640, 480, 4, sparse});
+  // Runs of every length up to 40 of one value after another, through many clears.
+  std::vector<std::uint8_t> runs;
+  std::mt19937 lengths(11);
+  for (std::uint8_t value = 0; runs.size() < whole; value = (value + 7) % 16)
+    runs.insert(runs.end(), 1 + lengths() % 40, value);
+  runs.resize(whole);
+  images.push_back({640, 480, 4, runs});
   LzwEncoder encoder;  // one for all, as a recording uses it
   for (const Image& image : images) {
     EXPECT_TRUE(test::SameBytes(giflibImageData(image), encodedImageData(encoder, image)))
