@@ -333,8 +333,18 @@ class LogicalFrame {
     const bool transparency = frame.transparent != kNoTransparentColour;
     const auto transparent = static_cast<std::uint8_t>(frame.transparent);
     frame.pixels = std::move(indices_);
-    for (std::size_t i = 0; i < frame.pixels.size(); ++i)
-      frame.pixels[i] = transparency && kept_[i] ? transparent : mapIndex[frame.pixels[i]];
+    std::uint8_t* const pixels = frame.pixels.data();
+    const std::uint8_t* const kept = kept_.data();
+    const std::size_t count = frame.pixels.size();
+    if (!transparency) {
+      for (std::size_t i = 0; i < count; ++i) pixels[i] = mapIndex[pixels[i]];
+      return;
+    }
+    // Kept pixels come and go at random: a mask, not a branch.
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto keep = static_cast<std::uint8_t>(0 - kept[i]);  // 0xFF where kept, else 0
+      pixels[i] = static_cast<std::uint8_t>((transparent & keep) | (mapIndex[pixels[i]] & ~keep));
+    }
   }
 
  private:
