@@ -121,11 +121,25 @@ std::array<std::uint8_t, 256> mapIndices(const FrameImage& frame, const Layout& 
   return mapIndex;
 }
 
+// Whether the colours of the palette indices `present` of `layout` are all in `map`.
+bool coloursIn(const std::array<bool, 256>& present, const Layout& layout,
+               const std::vector<PackedRgb>& map) {
+  for (int index = 0; index < 256; ++index) {
+    if (present[index] && indexOf(map, layout.colours[index]) < 0) return false;
+  }
+  return true;
+}
+
 // The screen pixels under a logical rectangle: each of them shows in at least one
 // of its logical pixels. Right and bottom are exclusive.
 struct ScreenRect {
   int left, top, right, bottom;
 };
+
+// The logical pixels of the screen pixels `r`.
+Rect logicalRect(const Layout& p, ScreenRect r) {
+  return Rect{r.left * p.scaleX, p.logicalTop(r.top), r.right * p.scaleX, p.logicalTop(r.bottom)};
+}
 
 ScreenRect under(const Layout& p, Rect rect) {
   return {rect.left / p.scaleX, p.screenRow(rect.top), (rect.right + p.scaleX - 1) / p.scaleX,
@@ -215,11 +229,7 @@ class ScreenFrame {
   }
 
   bool allIn(const std::vector<PackedRgb>& map) const {
-    const std::array<bool, 256> present = indicesIn(after_, area_);
-    for (int index = 0; index < 256; ++index) {
-      if (present[index] && indexOf(map, after_.layout.colours[index]) < 0) return false;
-    }
-    return true;
+    return coloursIn(indicesIn(after_, area_), after_.layout, map);
   }
 
   void writePixels(FrameImage& frame, const Survey& s,
@@ -321,10 +331,7 @@ class LogicalFrame {
   }
 
   bool allIn(const std::vector<PackedRgb>& map) const {
-    for (int index = 0; index < 256; ++index) {
-      if (present_[index] && indexOf(map, after_.layout.colours[index]) < 0) return false;
-    }
-    return true;
+    return coloursIn(present_, after_.layout, map);
   }
 
   void writePixels(FrameImage& frame, const Survey&, const std::vector<PackedRgb>& globalMap) {
@@ -417,7 +424,7 @@ Rect changedRectOfSameLayout(PictureView before, PictureView after) {
     if (right < w && std::memcmp(a + right, b + right, w - right) != 0)
       right += lastDifference(a + right, b + right, w - right) + 1;
   }
-  return Rect{left * l.scaleX, l.logicalTop(top), right * l.scaleX, l.logicalTop(bottom + 1)};
+  return logicalRect(l, ScreenRect{left, top, right, bottom + 1});
 }
 
 // A change of mode or palette: the colours compared on the logical screen.
@@ -471,7 +478,7 @@ Rect changedRectAmong(PictureView before, PictureView after, std::span<const Pix
     bottom = std::max(bottom, p.row + 1);
   }
   if (right == 0) return Rect{};
-  return Rect{left * l.scaleX, l.logicalTop(top), right * l.scaleX, l.logicalTop(bottom)};
+  return logicalRect(l, ScreenRect{left, top, right, bottom});
 }
 
 FrameImage makeFrame(PictureView after, Rect rect, const std::vector<PackedRgb>& globalMap) {
