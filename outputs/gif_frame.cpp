@@ -182,17 +182,19 @@ void widenRow(const std::uint8_t* now, const std::uint8_t* was, int count, Scale
     for (; x < count; ++x) put(values.mapIndex[now[x]]);
     return;
   }
+  // Eight pixels at a time: mostly what is kept comes in long stretches.
   while (x < count) {
-    // Mostly what is kept comes in long stretches.
-    if (x + 8 <= count && sameEight(now + x, was + x)) {
+    const int block = std::min(x + 8, count);
+    if (block == x + 8 && sameEight(now + x, was + x)) {
       out = std::fill_n(out, 8 * wide, values.transparent);
-      x += 8;
+      x = block;
       continue;
     }
-    const std::uint8_t index = now[x];
-    const bool kept = was[x] == index || values.colours[was[x]] == values.colours[index];
-    put(kept ? values.transparent : values.mapIndex[index]);
-    ++x;
+    for (; x < block; ++x) {
+      const std::uint8_t index = now[x];
+      const bool kept = was[x] == index || values.colours[was[x]] == values.colours[index];
+      put(kept ? values.transparent : values.mapIndex[index]);
+    }
   }
 }
 
@@ -210,18 +212,21 @@ class ScreenFrame {
     for (int y = area_.top; y < area_.bottom; ++y) {
       const std::uint8_t* now = after_.row(y);
       const std::uint8_t* was = before_ ? before_->row(y) : nullptr;
-      for (int x = area_.left; x < area_.right; ++x) {
-        if (was && x + 8 <= area_.right && sameEight(now + x, was + x)) {
+      for (int x = area_.left; x < area_.right;) {
+        const int block = std::min(x + 8, area_.right);
+        if (was && block == x + 8 && sameEight(now + x, was + x)) {
           s.anyKept = true;
-          x += 7;
+          x = block;
           continue;
         }
-        const std::uint8_t index = now[x];
-        if (was && (was[x] == index || colours[was[x]] == colours[index])) {
-          s.anyKept = true;
-        } else if (!s.changed[index]) {
-          s.changed[index] = true;
-          addOnce(s.needed, colours[index]);
+        for (; x < block; ++x) {
+          const std::uint8_t index = now[x];
+          if (was && (was[x] == index || colours[was[x]] == colours[index])) {
+            s.anyKept = true;
+          } else if (!s.changed[index]) {
+            s.changed[index] = true;
+            addOnce(s.needed, colours[index]);
+          }
         }
       }
     }
