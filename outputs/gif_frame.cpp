@@ -288,6 +288,7 @@ class LogicalFrame {
     const std::size_t area = width * rect_.height();
     indices_.resize(area);
     kept_.assign(area, 0);
+    repeated_.assign(static_cast<std::size_t>(rect_.height()), 0);
     const std::vector<int> afterColumns = screenColumns(after_.layout, rect_.left, rect_.right);
     const std::vector<int> beforeColumns = screenColumns(before_.layout, rect_.left, rect_.right);
     const std::vector<const std::uint8_t*> afterRows = screenRows(after_, rect_.top, rect_.bottom);
@@ -310,6 +311,7 @@ class LogicalFrame {
                     indices_.begin() + static_cast<std::ptrdiff_t>(i));
         std::copy_n(kept_.begin() + static_cast<std::ptrdiff_t>(i - width), width,
                     kept_.begin() + static_cast<std::ptrdiff_t>(i));
+        repeated_[ly - rect_.top] = 1;
         i += width;
         continue;
       }
@@ -345,17 +347,24 @@ class LogicalFrame {
     const bool transparency = frame.transparent != kNoTransparentColour;
     const auto transparent = static_cast<std::uint8_t>(frame.transparent);
     frame.pixels = std::move(indices_);
-    std::uint8_t* const pixels = frame.pixels.data();
-    const std::uint8_t* const kept = kept_.data();
-    const std::size_t count = frame.pixels.size();
-    if (!transparency) {
-      for (std::size_t i = 0; i < count; ++i) pixels[i] = mapIndex[pixels[i]];
-      return;
-    }
-    // Kept pixels come and go at random: a mask, not a branch.
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto keep = static_cast<std::uint8_t>(0 - kept[i]);  // 0xFF where kept, else 0
-      pixels[i] = static_cast<std::uint8_t>((transparent & keep) | (mapIndex[pixels[i]] & ~keep));
+    const auto width = static_cast<std::size_t>(rect_.width());
+    for (std::size_t row = 0; row < repeated_.size(); ++row) {
+      std::uint8_t* const pixels = frame.pixels.data() + row * width;
+      // A repeated row is sent as the row above.
+      if (repeated_[row]) {
+        std::copy_n(pixels - width, width, pixels);
+        continue;
+      }
+      const std::uint8_t* const kept = kept_.data() + row * width;
+      if (!transparency) {
+        for (std::size_t x = 0; x < width; ++x) pixels[x] = mapIndex[pixels[x]];
+        continue;
+      }
+      // Kept pixels come and go at random: a mask, not a branch.
+      for (std::size_t x = 0; x < width; ++x) {
+        const auto keep = static_cast<std::uint8_t>(0 - kept[x]);  // 0xFF where kept, else 0
+        pixels[x] = static_cast<std::uint8_t>((transparent & keep) | (mapIndex[pixels[x]] & ~keep));
+      }
     }
   }
 
@@ -363,9 +372,10 @@ class LogicalFrame {
   PictureView before_;
   PictureView after_;
   Rect rect_;
-  std::vector<std::uint8_t> indices_;  // of `after`, per pixel of the rectangle
-  std::vector<std::uint8_t> kept_;     // 1 where the pixel stays as it was
-  std::array<bool, 256> present_{};    // palette indices of `after` in the rectangle
+  std::vector<std::uint8_t> indices_;   // of `after`, per pixel of the rectangle
+  std::vector<std::uint8_t> kept_;      // 1 where the pixel stays as it was
+  std::vector<std::uint8_t> repeated_;  // 1 for a row the same as the row above
+  std::array<bool, 256> present_{};     // palette indices of `after` in the rectangle
 };
 
 template <class Builder>
