@@ -457,14 +457,16 @@ Rect changedRectOfColours(PictureView before, PictureView after) {
     const std::uint8_t* afterRow = afterRows[ly];
     // A screen row repeated on the logical screen changed as the row above.
     if (ly == 0 || beforeRow != beforeRows[ly - 1] || afterRow != afterRows[ly - 1]) {
-      first = last = -1;
-      for (int lx = 0; lx < width; ++lx) {
-        if (before.layout.colours[beforeRow[beforeColumns[lx]]] !=
-            after.layout.colours[afterRow[afterColumns[lx]]]) {
-          if (first < 0) first = lx;
-          last = lx;
-        }
-      }
+      auto same = [&](int lx) {
+        return before.layout.colours[beforeRow[beforeColumns[lx]]] ==
+               after.layout.colours[afterRow[afterColumns[lx]]];
+      };
+      // The first change from the left, the last from the right.
+      first = 0;
+      while (first < width && same(first)) ++first;
+      last = width - 1;
+      while (last > first && same(last)) --last;
+      if (first == width) first = last = -1;
     }
     if (first >= 0) {
       r = Rect{std::min(r.left, first), std::min(r.top, ly), std::max(r.right, last + 1),
