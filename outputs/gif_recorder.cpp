@@ -27,22 +27,28 @@ using gif::Picture;
 using gif::PictureView;
 using gif::Rect;
 
-// Screen rows from `from` to `to`, exclusive.
-struct RowBand {
-  int from = 0;
-  int to = 0;
+// Screen pixels: columns from `left` to `right` of rows from `top` to `bottom`,
+// right and bottom exclusive.
+struct ScreenArea {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
 };
 
-// The screen rows of `rect` on a picture that was of layout `before` and is now of
-// `after`; none (unknown) when the layouts differ, as then any row may differ.
-std::optional<RowBand> rowsOf(const Layout& before, const Layout& after, Rect rect) {
+// The screen pixels of `rect` on a picture that was of layout `before` and is now
+// of `after`; none (unknown) when the layouts differ, as then any pixel may differ.
+std::optional<ScreenArea> areaOf(const Layout& before, const Layout& after, Rect rect) {
   if (!before.sameLayout(after)) return std::nullopt;
-  return RowBand{after.screenRow(rect.top), after.screenRow(rect.bottom - 1) + 1};
+  return ScreenArea{rect.left / after.scaleX, after.screenRow(rect.top),
+                    (rect.right + after.scaleX - 1) / after.scaleX,
+                    after.screenRow(rect.bottom - 1) + 1};
 }
 
-std::optional<RowBand> unite(std::optional<RowBand> a, std::optional<RowBand> b) {
+std::optional<ScreenArea> unite(std::optional<ScreenArea> a, std::optional<ScreenArea> b) {
   if (!a || !b) return std::nullopt;
-  return RowBand{std::min(a->from, b->from), std::max(a->to, b->to)};
+  return ScreenArea{std::min(a->left, b->left), std::min(a->top, b->top),
+                    std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
 }
 
 gif::ScheduleSettings scheduleOf(const RecordSettings& settings) {
@@ -129,7 +135,7 @@ class GifRecording final : public GifRecorder, private gif::Frames {
     shownIsScreen();
     if (rect.empty()) return false;
     unwritten_.push_back(gif::makeFrame(*shown_, now, rect, globalMap_));
-    const std::optional<RowBand> changed = rowsOf(*shown_, layout, rect);
+    const std::optional<ScreenArea> changed = areaOf(*shown_, layout, rect);
     // The picture under the last frame becomes the one this frame shows: it differs
     // from the screen only where the last frame or this one changed something.
     std::swap(under_, shown_);
@@ -147,7 +153,7 @@ class GifRecording final : public GifRecorder, private gif::Frames {
       // Back to the picture before the last frame: it still needs a frame to last.
       if (rect.empty()) rect = Rect{0, 0, 1, 1};
       unwritten_.back() = gif::makeFrame(*under_, now, rect, globalMap_);
-      underStale_ = rowsOf(*under_, layout, rect);
+      underStale_ = areaOf(*under_, layout, rect);
     } else {
       unwritten_.back() = gif::makeFrame(now, gif::kWholeScreen, globalMap_);
     }
@@ -172,10 +178,10 @@ class GifRecording final : public GifRecorder, private gif::Frames {
     plottedComplete_ = true;
   }
 
-  // Makes `picture` the screen's, which has `layout`: copies the rows of `stale`
+  // Makes `picture` the screen's, which has `layout`: copies the pixels of `stale`
   // only, where it may differ from the screen, or the whole screen when unknown.
   void catchUp(std::optional<Picture>& picture, const Layout& layout,
-               std::optional<RowBand> stale) const {
+               std::optional<ScreenArea> stale) const {
     const std::vector<std::uint8_t>& pixels = screen_.pixels();
     if (!picture || !stale) {
       if (!picture) picture.emplace();
@@ -184,8 +190,11 @@ class GifRecording final : public GifRecorder, private gif::Frames {
       return;
     }
     const auto width = static_cast<std::ptrdiff_t>(layout.width);
-    std::copy(pixels.begin() + stale->from * width, pixels.begin() + stale->to * width,
-              picture->pixels.begin() + stale->from * width);
+    for (std::ptrdiff_t row = stale->top; row < stale->bottom; ++row) {
+      const std::ptrdiff_t start = row * width + stale->left;
+      std::copy_n(pixels.begin() + start, stale->right - stale->left,
+                  picture->pixels.begin() + start);
+    }
   }
 
   bool writeFrame(int delay) override {
@@ -233,10 +242,10 @@ class GifRecording final : public GifRecorder, private gif::Frames {
   gif::FrameSchedule schedule_;
 
   std::uint64_t seenGeneration_ = 0;
-  std::optional<Picture> under_;       // what the GIF shows before the last frame taken
-  std::optional<Picture> shown_;       // what it shows with that frame
-  std::optional<RowBand> underStale_;  // where under_ may differ from shown_ (unknown: none)
-  std::deque<FrameImage> unwritten_;   // frames taken, waiting for their delays
+  std::optional<Picture> under_;          // what the GIF shows before the last frame taken
+  std::optional<Picture> shown_;          // what it shows with that frame
+  std::optional<ScreenArea> underStale_;  // where under_ may differ from shown_ (unknown: none)
+  std::deque<FrameImage> unwritten_;      // frames taken, waiting for their delays
   // The points plotted since shown_ was the screen, while there are not too many.
   static constexpr std::size_t kMostPlotted = 4096;
   std::vector<Pixel> plotted_;
