@@ -150,8 +150,8 @@ void LzwEncoder::encode(std::span<const std::uint8_t> pixels, int codeSize,
     const unsigned length = runLength_[code];
     // Only codes up to the longest run of `value` are its runs; beyond, the table
     // may still hold codes from before a clear.
-    const bool longer = length != 0 && length == longestRun_[value] &&
-                        runCode_[value * kCodes + length] == code;
+    const bool longer =
+        length != 0 && length == longestRun_[value] && runCode_[value * kCodes + length] == code;
     runLength_[nextCode] = static_cast<std::uint16_t>(longer ? length + 1 : 0);
     if (!longer) return;
     longestRun_[value] = static_cast<std::uint16_t>(length + 1);
