@@ -162,8 +162,20 @@ bool sameEight(const std::uint8_t* a, const std::uint8_t* b) {
 }
 
 // How the pixels of a frame over a picture of the same layout are sent.
+// Whether a pixel stays as it was, given its index before and now, on two pictures
+// of the same geometry: whether its colour stays.
+struct KeptTest {
+  const std::array<PackedRgb, 256>& before;
+  const std::array<PackedRgb, 256>& after;
+  bool samePalette;  // then the same index is the same colour
+
+  bool operator()(std::uint8_t was, std::uint8_t now) const {
+    return (samePalette && was == now) || before[was] == after[now];
+  }
+};
+
 struct PixelValues {
-  const std::array<PackedRgb, 256>& colours;
+  KeptTest kept;
   std::array<std::uint8_t, 256> mapIndex;  // of the palette indices sent
   std::uint8_t transparent;                // for the kept pixels, when `was` is given
 };
@@ -185,26 +197,30 @@ void widenRow(const std::uint8_t* now, const std::uint8_t* was, int count, Scale
   // Eight pixels at a time: mostly what is kept comes in long stretches.
   while (x < count) {
     const int block = std::min(x + 8, count);
-    if (block == x + 8 && sameEight(now + x, was + x)) {
+    if (values.kept.samePalette && block == x + 8 && sameEight(now + x, was + x)) {
       out = std::fill_n(out, 8 * wide, values.transparent);
       x = block;
       continue;
     }
     for (; x < block; ++x) {
       const std::uint8_t index = now[x];
-      const bool kept = was[x] == index || values.colours[was[x]] == values.colours[index];
-      put(kept ? values.transparent : values.mapIndex[index]);
+      put(values.kept(was[x], index) ? values.transparent : values.mapIndex[index]);
     }
   }
 }
 
-// A frame over a picture of the same layout (or the first one), worked out at the
+// A frame over a picture of the same geometry (or the first one), worked out at the
 // screen's own size: every logical pixel is a copy of a screen pixel, and the first
 // logical pixel of each screen pixel comes in the same order as the screen pixel.
 class ScreenFrame {
  public:
   ScreenFrame(const PictureView* before, PictureView after, Rect rect)
-      : before_(before), after_(after), rect_(rect), area_(under(after.layout, rect)) {}
+      : before_(before),
+        after_(after),
+        rect_(rect),
+        area_(under(after.layout, rect)),
+        kept_{before ? before->layout.colours : after.layout.colours, after.layout.colours,
+              !before || before->layout.colours == after.layout.colours} {}
 
   Survey survey() const {
     Survey s;
@@ -214,14 +230,14 @@ class ScreenFrame {
       const std::uint8_t* was = before_ ? before_->row(y) : nullptr;
       for (int x = area_.left; x < area_.right;) {
         const int block = std::min(x + 8, area_.right);
-        if (was && block == x + 8 && sameEight(now + x, was + x)) {
+        if (was && kept_.samePalette && block == x + 8 && sameEight(now + x, was + x)) {
           s.anyKept = true;
           x = block;
           continue;
         }
         for (; x < block; ++x) {
           const std::uint8_t index = now[x];
-          if (was && (was[x] == index || colours[was[x]] == colours[index])) {
+          if (was && kept_(was[x], index)) {
             s.anyKept = true;
           } else if (!s.changed[index]) {
             s.changed[index] = true;
@@ -241,7 +257,7 @@ class ScreenFrame {
                    const std::vector<PackedRgb>& globalMap) const {
     const bool transparency = frame.transparent != kNoTransparentColour;
     // With transparency only the changed pixels are sent in their colours.
-    const PixelValues values{after_.layout.colours,
+    const PixelValues values{kept_,
                              mapIndices(frame, after_.layout, globalMap,
                                         transparency ? s.changed : indicesIn(after_, area_)),
                              static_cast<std::uint8_t>(frame.transparent)};
@@ -273,6 +289,7 @@ class ScreenFrame {
   PictureView after_;
   Rect rect_;
   ScreenRect area_;
+  KeptTest kept_;
 };
 
 // A frame over a picture of another mode or palette, worked out pixel by logical
@@ -504,7 +521,7 @@ FrameImage makeFrame(PictureView after, Rect rect, const std::vector<PackedRgb>&
 
 FrameImage makeFrame(PictureView before, PictureView after, Rect rect,
                      const std::vector<PackedRgb>& globalMap) {
-  if (before.layout.sameLayout(after.layout))
+  if (before.layout.sameGeometry(after.layout))
     return build(ScreenFrame(&before, after, rect), rect, globalMap);
   return build(LogicalFrame(before, after, rect), rect, globalMap);
 }

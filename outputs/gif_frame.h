@@ -63,11 +63,12 @@ struct Layout {
   int logicalTop(int row) const { return rowTop(rows, row); }
   // The screen row under logical row `row`.
   int screenRow(int row) const { return rowUnder(rows, row); }
-  // Pixels of the same index show the same colour at the same logical places.
-  bool sameLayout(const Layout& o) const {
-    return width == o.width && height == o.height && scaleX == o.scaleX && rows == o.rows &&
-           colours == o.colours;
+  // Each screen pixel shows at the same logical places.
+  bool sameGeometry(const Layout& o) const {
+    return width == o.width && height == o.height && scaleX == o.scaleX && rows == o.rows;
   }
+  // And pixels of the same index show the same colour.
+  bool sameLayout(const Layout& o) const { return sameGeometry(o) && colours == o.colours; }
 };
 
 // The screen's picture as it was at one moment.
