@@ -28,6 +28,14 @@ constexpr int rowTop(const RowPattern& rows, int row) {
   return top;
 }
 
+// The screen row shown in shown row `shown` under `rows` (rowTop's inverse).
+constexpr int rowUnder(const RowPattern& rows, int shown) {
+  const int period = rows[0] + rows[1] + rows[2] + rows[3] + rows[4];
+  int row = shown / period * 5;
+  for (int rest = shown % period; rest >= rows[row % 5]; ++row) rest -= rows[row % 5];
+  return row;
+}
+
 // The screen's palette indices at 640 x 480, row by row.
 std::vector<std::uint8_t> fourByThreePixels(const Screen& screen);
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "outputs/pixel_words.h"
 #include "screen/screen.h"
 
 namespace mg::gif {
@@ -13,7 +14,7 @@ PackedRgb pack(Rgb c) { return PackedRgb{c.r} << 16 | PackedRgb{c.g} << 8 | Pack
 
 // The screen column of `p` under each logical column from `left` to `right`,
 // worked out once per frame so the pixel loops only look up.
-std::vector<int> screenColumns(const Picture& p, int left, int right) {
+std::vector<int> screenColumns(const Layout& p, int left, int right) {
   std::vector<int> columns(static_cast<std::size_t>(right - left));
   for (int lx = left; lx < right; ++lx) columns[lx - left] = lx / p.scaleX;
   return columns;
@@ -21,22 +22,14 @@ std::vector<int> screenColumns(const Picture& p, int left, int right) {
 
 // The screen row of `p` under each logical row from `top` to `bottom`, as pointers
 // into its pixels, worked out once per frame like the columns.
-std::vector<const std::uint8_t*> screenRows(const Picture& p, int top, int bottom) {
+std::vector<const std::uint8_t*> screenRows(PictureView p, int top, int bottom) {
   std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(bottom - top));
-  int row = 0;
+  int row = p.layout.screenRow(top);
   for (int ly = top; ly < bottom; ++ly) {
-    while (p.logicalTop(row + 1) <= ly) ++row;
-    rows[ly - top] = &p.pixels[static_cast<std::size_t>(row) * p.width];
+    while (p.layout.logicalTop(row + 1) <= ly) ++row;
+    rows[ly - top] = p.row(row);
   }
   return rows;
-}
-
-// Eight pixels of a row as one word, the first pixel in its lowest byte.
-std::uint64_t eightPixels(const std::uint8_t* p) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
 }
 
 // The first and the last place where two rows of `width` pixels differ, which they do
@@ -87,109 +80,346 @@ int freeIndex(const std::vector<PackedRgb>& globalMap, const std::vector<PackedR
   return kNoTransparentColour;
 }
 
+// What a pass over a frame's rectangle finds: the colours of the changed pixels, in
+// the order their first pixel comes (the order of a frame's own colour map), and
+// whether any pixel stays as it was.
+struct Survey {
+  std::vector<PackedRgb> needed;
+  std::array<bool, 256> changed{};  // palette indices with a changed pixel
+  bool anyKept = false;
+};
+
 // Picks the frame's colour map and, when some pixels stay as they were, the index
 // that leaves them untouched: the global map where it holds the frame's colours,
-// else a map of the frame's own.
-void chooseColours(FrameImage& frame, const std::vector<PackedRgb>& needed,
-                   const std::vector<PackedRgb>& all, bool anyKept,
-                   const std::vector<PackedRgb>& globalMap) {
-  if (allIn(needed, globalMap)) {
-    if (anyKept) frame.transparent = freeIndex(globalMap, needed);
+// else a map of the frame's own. `allInGlobalMap` says whether the colours of every
+// pixel are in the global map; it is asked only when no index is free.
+template <class AllInGlobalMap>
+void chooseColours(FrameImage& frame, const Survey& s, const std::vector<PackedRgb>& globalMap,
+                   AllInGlobalMap allInGlobalMap) {
+  if (allIn(s.needed, globalMap)) {
+    if (s.anyKept) frame.transparent = freeIndex(globalMap, s.needed);
     // With every index in use, unchanged pixels are sent as they are.
-    if (frame.transparent != kNoTransparentColour || allIn(all, globalMap)) return;
+    if (frame.transparent != kNoTransparentColour || allInGlobalMap()) return;
   }
-  frame.localMap = needed;
-  if (anyKept) {
+  frame.localMap = s.needed;
+  if (s.anyKept) {
     frame.transparent = static_cast<int>(frame.localMap.size());
     frame.localMap.push_back(0);
   }
 }
 
-// What one pass over a frame's rectangle finds. Colours are listed in the order
-// their first pixel comes, which is the order of a frame's own colour map.
-struct Survey {
-  std::vector<std::uint8_t> indices;  // of `after`, per pixel of the rectangle
-  std::vector<std::uint8_t> kept;     // 1 where the pixel stays as it was
-  std::array<bool, 256> present{};    // palette indices of `after` in the rectangle
-  std::vector<PackedRgb> needed;      // colours of the changed pixels
-  std::vector<PackedRgb> all;         // colours of every pixel
-  bool anyKept = false;
+// Where each palette index goes in the frame's colour map, for the indices marked.
+std::array<std::uint8_t, 256> mapIndices(const FrameImage& frame, const Layout& after,
+                                         const std::vector<PackedRgb>& globalMap,
+                                         const std::array<bool, 256>& marked) {
+  const std::vector<PackedRgb>& map = frame.localMap.empty() ? globalMap : frame.localMap;
+  std::array<std::uint8_t, 256> mapIndex{};
+  for (int index = 0; index < 256; ++index) {
+    if (marked[index])
+      mapIndex[index] = static_cast<std::uint8_t>(indexOf(map, after.colours[index]));
+  }
+  return mapIndex;
+}
+
+// Whether the colours of the palette indices `present` of `layout` are all in `map`.
+bool coloursIn(const std::array<bool, 256>& present, const Layout& layout,
+               const std::vector<PackedRgb>& map) {
+  for (int index = 0; index < 256; ++index) {
+    if (present[index] && indexOf(map, layout.colours[index]) < 0) return false;
+  }
+  return true;
+}
+
+// The screen pixels under a logical rectangle: each of them shows in at least one
+// of its logical pixels. Right and bottom are exclusive.
+struct ScreenRect {
+  int left, top, right, bottom;
 };
 
-Survey survey(const Picture* before, const Picture& after, Rect rect) {
-  Survey s;
-  const std::size_t width = static_cast<std::size_t>(rect.width());
-  const std::size_t area = width * rect.height();
-  s.indices.resize(area);
-  s.kept.assign(area, 0);
-  // The loops write through plain pointers and keep their tables local: a byte
-  // written through a vector may alias anything, which would reload every table.
-  std::uint8_t* const indices = s.indices.data();
-  std::uint8_t* const kept = s.kept.data();
+// The logical pixels of the screen pixels `r`.
+Rect logicalRect(const Layout& p, ScreenRect r) {
+  return Rect{r.left * p.scaleX, p.logicalTop(r.top), r.right * p.scaleX, p.logicalTop(r.bottom)};
+}
+
+ScreenRect under(const Layout& p, Rect rect) {
+  return {rect.left / p.scaleX, p.screenRow(rect.top), (rect.right + p.scaleX - 1) / p.scaleX,
+          p.screenRow(rect.bottom - 1) + 1};
+}
+
+// The palette indices of `p` within `r`.
+std::array<bool, 256> indicesIn(PictureView p, ScreenRect r) {
   std::array<bool, 256> present{};
-  std::array<bool, 256> changed{};  // palette indices with a changed pixel
-  bool anyKept = false;
-  const std::vector<int> afterColumns = screenColumns(after, rect.left, rect.right);
-  const std::vector<int> beforeColumns =
-      before ? screenColumns(*before, rect.left, rect.right) : std::vector<int>{};
-  const std::vector<const std::uint8_t*> afterRows = screenRows(after, rect.top, rect.bottom);
-  const std::vector<const std::uint8_t*> beforeRows =
-      before ? screenRows(*before, rect.top, rect.bottom) : std::vector<const std::uint8_t*>{};
-  // Likewise a logical column under the same screen pixels as the one to its left.
-  std::vector<std::uint8_t> sameAsLeft(width, 0);
-  for (std::size_t x = 1; x < width; ++x) {
-    sameAsLeft[x] = afterColumns[x] == afterColumns[x - 1] &&
-                    (!before || beforeColumns[x] == beforeColumns[x - 1]);
+  for (int y = r.top; y < r.bottom; ++y) {
+    const std::uint8_t* row = p.row(y);
+    for (int x = r.left; x < r.right; ++x) present[row[x]] = true;
   }
-  std::size_t i = 0;
-  for (int ly = rect.top; ly < rect.bottom; ++ly) {
-    const std::uint8_t* afterRow = afterRows[ly - rect.top];
-    const std::uint8_t* beforeRow = before ? beforeRows[ly - rect.top] : nullptr;
-    // A screen row repeated on the logical screen: the same pixels as the row above,
-    // and no colour that row has not already listed.
-    if (ly > rect.top && afterRow == afterRows[ly - rect.top - 1] &&
-        (!before || beforeRow == beforeRows[ly - rect.top - 1])) {
-      std::copy_n(indices + i - width, width, indices + i);
-      std::copy_n(kept + i - width, width, kept + i);
-      i += width;
+  return present;
+}
+
+// Whether eight pixels from `a` are those from `b`.
+bool sameEight(const std::uint8_t* a, const std::uint8_t* b) {
+  return eightPixels(a) == eightPixels(b);
+}
+
+// How the pixels of a frame over a picture of the same layout are sent.
+// Whether a pixel stays as it was, given its index before and now, on two pictures
+// of the same geometry: whether its colour stays.
+struct KeptTest {
+  const std::array<PackedRgb, 256>& before;
+  const std::array<PackedRgb, 256>& after;
+  bool samePalette;  // then the same index is the same colour
+
+  bool operator()(std::uint8_t was, std::uint8_t now) const {
+    return (samePalette && was == now) || before[was] == after[now];
+  }
+};
+
+struct PixelValues {
+  KeptTest kept;
+  std::array<std::uint8_t, 256> mapIndex;  // of the palette indices sent
+  std::uint8_t transparent;                // for the kept pixels, when `was` is given
+};
+
+// The pixels `now` of one screen row, each `scale` logical pixels wide, from `out`:
+// those as they were in `was` (null: none is kept) as the transparent index.
+template <class Scale>
+void widenRow(const std::uint8_t* now, const std::uint8_t* was, int count, Scale scale,
+              const PixelValues& values, std::uint8_t* out) {
+  const int wide = scale;
+  auto put = [&](std::uint8_t value) {
+    for (int k = 0; k < wide; ++k) *out++ = value;
+  };
+  int x = 0;
+  if (was == nullptr) {
+    for (; x < count; ++x) put(values.mapIndex[now[x]]);
+    return;
+  }
+  // Eight pixels at a time: mostly what is kept comes in long stretches.
+  while (x < count) {
+    const int block = std::min(x + 8, count);
+    if (values.kept.samePalette && block == x + 8 && sameEight(now + x, was + x)) {
+      out = std::fill_n(out, 8 * wide, values.transparent);
+      x = block;
       continue;
     }
-    for (std::size_t x = 0; x < width; ++x, ++i) {
-      if (sameAsLeft[x]) {
-        indices[i] = indices[i - 1];
-        kept[i] = kept[i - 1];
+    for (; x < block; ++x) {
+      const std::uint8_t index = now[x];
+      put(values.kept(was[x], index) ? values.transparent : values.mapIndex[index]);
+    }
+  }
+}
+
+// A frame over a picture of the same geometry (or the first one), worked out at the
+// screen's own size: every logical pixel is a copy of a screen pixel, and the first
+// logical pixel of each screen pixel comes in the same order as the screen pixel.
+class ScreenFrame {
+ public:
+  ScreenFrame(const PictureView* before, PictureView after, Rect rect)
+      : before_(before),
+        after_(after),
+        rect_(rect),
+        area_(under(after.layout, rect)),
+        kept_{before ? before->layout.colours : after.layout.colours, after.layout.colours,
+              !before || before->layout.colours == after.layout.colours} {}
+
+  Survey survey() const {
+    Survey s;
+    const std::array<PackedRgb, 256>& colours = after_.layout.colours;
+    for (int y = area_.top; y < area_.bottom; ++y) {
+      const std::uint8_t* now = after_.row(y);
+      const std::uint8_t* was = before_ ? before_->row(y) : nullptr;
+      for (int x = area_.left; x < area_.right;) {
+        const int block = std::min(x + 8, area_.right);
+        if (was && kept_.samePalette && block == x + 8 && sameEight(now + x, was + x)) {
+          s.anyKept = true;
+          x = block;
+          continue;
+        }
+        for (; x < block; ++x) {
+          const std::uint8_t index = now[x];
+          if (was && kept_(was[x], index)) {
+            s.anyKept = true;
+          } else if (!s.changed[index]) {
+            s.changed[index] = true;
+            addOnce(s.needed, colours[index]);
+          }
+        }
+      }
+    }
+    return s;
+  }
+
+  bool allIn(const std::vector<PackedRgb>& map) const {
+    return coloursIn(indicesIn(after_, area_), after_.layout, map);
+  }
+
+  void writePixels(FrameImage& frame, const Survey& s,
+                   const std::vector<PackedRgb>& globalMap) const {
+    const bool transparency = frame.transparent != kNoTransparentColour;
+    // With transparency only the changed pixels are sent in their colours.
+    const PixelValues values{kept_,
+                             mapIndices(frame, after_.layout, globalMap,
+                                        transparency ? s.changed : indicesIn(after_, area_)),
+                             static_cast<std::uint8_t>(frame.transparent)};
+    const int scale = after_.layout.scaleX;
+    const int count = area_.right - area_.left;
+    // The logical row from the first logical pixel of the area's first column.
+    std::vector<std::uint8_t> logical(static_cast<std::size_t>(count) * scale);
+    const auto from = logical.begin() + (rect_.left - area_.left * scale);
+    const auto to = from + rect_.width();
+    frame.pixels.reserve(static_cast<std::size_t>(rect_.width()) * rect_.height());
+    for (int y = area_.top; y < area_.bottom; ++y) {
+      const std::uint8_t* now = after_.row(y) + area_.left;
+      const std::uint8_t* was = transparency ? before_->row(y) + area_.left : nullptr;
+      if (scale == 2) {
+        widenRow(now, was, count, std::integral_constant<int, 2>{}, values, logical.data());
+      } else if (scale == 1) {
+        widenRow(now, was, count, std::integral_constant<int, 1>{}, values, logical.data());
+      } else {
+        widenRow(now, was, count, scale, values, logical.data());
+      }
+      const int top = std::max(rect_.top, after_.layout.logicalTop(y));
+      const int bottom = std::min(rect_.bottom, after_.layout.logicalTop(y + 1));
+      for (int row = top; row < bottom; ++row) frame.pixels.insert(frame.pixels.end(), from, to);
+    }
+  }
+
+ private:
+  const PictureView* before_;
+  PictureView after_;
+  Rect rect_;
+  ScreenRect area_;
+  KeptTest kept_;
+};
+
+// A frame over a picture of another mode or palette, worked out pixel by logical
+// pixel, comparing colours.
+class LogicalFrame {
+ public:
+  LogicalFrame(PictureView before, PictureView after, Rect rect)
+      : before_(before), after_(after), rect_(rect) {}
+
+  Survey survey() {
+    Survey s;
+    const std::size_t width = static_cast<std::size_t>(rect_.width());
+    const std::size_t area = width * rect_.height();
+    indices_.resize(area);
+    kept_.assign(area, 0);
+    repeated_.assign(static_cast<std::size_t>(rect_.height()), 0);
+    const std::vector<int> afterColumns = screenColumns(after_.layout, rect_.left, rect_.right);
+    const std::vector<int> beforeColumns = screenColumns(before_.layout, rect_.left, rect_.right);
+    const std::vector<const std::uint8_t*> afterRows = screenRows(after_, rect_.top, rect_.bottom);
+    const std::vector<const std::uint8_t*> beforeRows =
+        screenRows(before_, rect_.top, rect_.bottom);
+    // A logical column under the same screen pixels as the one to its left.
+    std::vector<std::uint8_t> sameAsLeft(width, 0);
+    for (std::size_t x = 1; x < width; ++x)
+      sameAsLeft[x] =
+          afterColumns[x] == afterColumns[x - 1] && beforeColumns[x] == beforeColumns[x - 1];
+    std::size_t i = 0;
+    for (int ly = rect_.top; ly < rect_.bottom; ++ly) {
+      const std::uint8_t* afterRow = afterRows[ly - rect_.top];
+      const std::uint8_t* beforeRow = beforeRows[ly - rect_.top];
+      // A screen row repeated on the logical screen: the same pixels as the row
+      // above, and no colour that row has not already listed.
+      if (ly > rect_.top && afterRow == afterRows[ly - rect_.top - 1] &&
+          beforeRow == beforeRows[ly - rect_.top - 1]) {
+        std::copy_n(indices_.begin() + static_cast<std::ptrdiff_t>(i - width), width,
+                    indices_.begin() + static_cast<std::ptrdiff_t>(i));
+        std::copy_n(kept_.begin() + static_cast<std::ptrdiff_t>(i - width), width,
+                    kept_.begin() + static_cast<std::ptrdiff_t>(i));
+        repeated_[ly - rect_.top] = 1;
+        i += width;
         continue;
       }
-      const std::uint8_t index = afterRow[afterColumns[x]];
-      const PackedRgb colour = after.colours[index];
-      indices[i] = index;
-      if (!present[index]) {
-        present[index] = true;
-        addOnce(s.all, colour);
+      for (std::size_t x = 0; x < width; ++x, ++i) {
+        if (sameAsLeft[x]) {
+          indices_[i] = indices_[i - 1];
+          kept_[i] = kept_[i - 1];
+          continue;
+        }
+        const std::uint8_t index = afterRow[afterColumns[x]];
+        const PackedRgb colour = after_.layout.colours[index];
+        indices_[i] = index;
+        present_[index] = true;
+        if (before_.layout.colours[beforeRow[beforeColumns[x]]] == colour) {
+          kept_[i] = 1;
+          s.anyKept = true;
+        } else if (!s.changed[index]) {
+          s.changed[index] = true;
+          addOnce(s.needed, colour);
+        }
       }
-      if (beforeRow && before->colours[beforeRow[beforeColumns[x]]] == colour) {
-        kept[i] = 1;
-        anyKept = true;
-      } else if (!changed[index]) {
-        changed[index] = true;
-        addOnce(s.needed, colour);
+    }
+    return s;
+  }
+
+  bool allIn(const std::vector<PackedRgb>& map) const {
+    return coloursIn(present_, after_.layout, map);
+  }
+
+  void writePixels(FrameImage& frame, const Survey&, const std::vector<PackedRgb>& globalMap) {
+    const std::array<std::uint8_t, 256> mapIndex =
+        mapIndices(frame, after_.layout, globalMap, present_);
+    const bool transparency = frame.transparent != kNoTransparentColour;
+    const auto transparent = static_cast<std::uint8_t>(frame.transparent);
+    frame.pixels = std::move(indices_);
+    const auto width = static_cast<std::size_t>(rect_.width());
+    for (std::size_t row = 0; row < repeated_.size(); ++row) {
+      std::uint8_t* const pixels = frame.pixels.data() + row * width;
+      // A repeated row is sent as the row above.
+      if (repeated_[row]) {
+        std::copy_n(pixels - width, width, pixels);
+        continue;
+      }
+      const std::uint8_t* const kept = kept_.data() + row * width;
+      if (!transparency) {
+        for (std::size_t x = 0; x < width; ++x) pixels[x] = mapIndex[pixels[x]];
+        continue;
+      }
+      // Kept pixels come and go at random: a mask, not a branch.
+      for (std::size_t x = 0; x < width; ++x) {
+        const auto keep = static_cast<std::uint8_t>(0 - kept[x]);  // 0xFF where kept, else 0
+        pixels[x] = static_cast<std::uint8_t>((transparent & keep) | (mapIndex[pixels[x]] & ~keep));
       }
     }
   }
-  s.present = present;
-  s.anyKept = anyKept;
-  return s;
+
+ private:
+  PictureView before_;
+  PictureView after_;
+  Rect rect_;
+  std::vector<std::uint8_t> indices_;   // of `after`, per pixel of the rectangle
+  std::vector<std::uint8_t> kept_;      // 1 where the pixel stays as it was
+  std::vector<std::uint8_t> repeated_;  // 1 for a row the same as the row above
+  std::array<bool, 256> present_{};     // palette indices of `after` in the rectangle
+};
+
+template <class Builder>
+FrameImage build(Builder&& builder, Rect rect, const std::vector<PackedRgb>& globalMap) {
+  FrameImage frame;
+  frame.rect = rect;
+  const Survey s = builder.survey();
+  chooseColours(frame, s, globalMap, [&] { return builder.allIn(globalMap); });
+  builder.writePixels(frame, s, globalMap);
+  return frame;
 }
 
 }  // namespace
 
-Picture Picture::of(const Screen& screen) {
-  Picture p;
+Layout Layout::of(const Screen& screen) {
+  Layout p;
   p.width = screen.width();
   p.height = screen.height();
   p.scaleX = kLogicalWidth / p.width;
   p.rows = kFourByThreeRows;
   std::ranges::transform(screen.palette(), p.colours.begin(), pack);
+  return p;
+}
+
+Picture Picture::of(const Screen& screen) {
+  Picture p;
+  static_cast<Layout&>(p) = Layout::of(screen);
   p.pixels = screen.pixels();
   return p;
 }
@@ -200,78 +430,100 @@ int colourMapSize(std::size_t colours) {
   return size;
 }
 
-Rect changedRect(const Picture& before, const Picture& after) {
-  const int width = after.logicalWidth();
-  const int height = after.logicalHeight();
+namespace {
+
+// The changed rectangle of two pictures of the same layout, compared at the screen's
+// own size: the first and the last changed rows, then, on the rows between them, only
+// the pixels left and right of what is already known to have changed.
+Rect changedRectOfSameLayout(PictureView before, PictureView after) {
+  const Layout& l = after.layout;
+  const int w = l.width;
+  auto rowDiffers = [&](int y) { return std::memcmp(before.row(y), after.row(y), w) != 0; };
+  int top = 0;
+  while (top < l.height && !rowDiffers(top)) ++top;
+  if (top == l.height) return Rect{};
+  int bottom = l.height - 1;
+  while (!rowDiffers(bottom)) --bottom;
+  int left = w, right = 0;  // screen columns; right exclusive
+  for (int y : {top, bottom}) {
+    left = std::min(left, firstDifference(before.row(y), after.row(y), w));
+    right = std::max(right, lastDifference(before.row(y), after.row(y), w) + 1);
+  }
+  for (int y = top + 1; y < bottom; ++y) {
+    const std::uint8_t* a = before.row(y);
+    const std::uint8_t* b = after.row(y);
+    if (left > 0 && std::memcmp(a, b, left) != 0) left = firstDifference(a, b, left);
+    if (right < w && std::memcmp(a + right, b + right, w - right) != 0)
+      right += lastDifference(a + right, b + right, w - right) + 1;
+  }
+  return logicalRect(l, ScreenRect{left, top, right, bottom + 1});
+}
+
+// A change of mode or palette: the colours compared on the logical screen.
+Rect changedRectOfColours(PictureView before, PictureView after) {
+  const int width = after.layout.logicalWidth();
+  const int height = after.layout.logicalHeight();
   Rect r{width, height, 0, 0};
-  auto include = [&r](int left, int top, int right, int bottom) {
-    r.left = std::min(r.left, left);
-    r.top = std::min(r.top, top);
-    r.right = std::max(r.right, right);
-    r.bottom = std::max(r.bottom, bottom);
-  };
-  if (before.sameLayout(after)) {
-    // The usual case: the same mode, compared at the screen's own size.
-    const int w = after.width;
-    for (int y = 0; y < after.height; ++y) {
-      const std::uint8_t* a = &before.pixels[static_cast<std::size_t>(y) * w];
-      const std::uint8_t* b = &after.pixels[static_cast<std::size_t>(y) * w];
-      if (std::memcmp(a, b, w) == 0) continue;
-      const int first = firstDifference(a, b, w);
-      const int last = lastDifference(a, b, w);
-      include(first * after.scaleX, after.logicalTop(y), (last + 1) * after.scaleX,
-              after.logicalTop(y + 1));
+  const std::vector<int> beforeColumns = screenColumns(before.layout, 0, width);
+  const std::vector<int> afterColumns = screenColumns(after.layout, 0, width);
+  const std::vector<const std::uint8_t*> beforeRows = screenRows(before, 0, height);
+  const std::vector<const std::uint8_t*> afterRows = screenRows(after, 0, height);
+  int first = -1, last = -1;  // the changed columns of the row before
+  for (int ly = 0; ly < height; ++ly) {
+    const std::uint8_t* beforeRow = beforeRows[ly];
+    const std::uint8_t* afterRow = afterRows[ly];
+    // A screen row repeated on the logical screen changed as the row above.
+    if (ly == 0 || beforeRow != beforeRows[ly - 1] || afterRow != afterRows[ly - 1]) {
+      auto same = [&](int lx) {
+        return before.layout.colours[beforeRow[beforeColumns[lx]]] ==
+               after.layout.colours[afterRow[afterColumns[lx]]];
+      };
+      // The first change from the left, the last from the right.
+      first = 0;
+      while (first < width && same(first)) ++first;
+      last = width - 1;
+      while (last > first && same(last)) --last;
+      if (first == width) first = last = -1;
     }
-  } else {
-    // A change of mode or palette: compare the colours on the logical screen.
-    const std::vector<int> beforeColumns = screenColumns(before, 0, width);
-    const std::vector<int> afterColumns = screenColumns(after, 0, width);
-    const std::vector<const std::uint8_t*> beforeRows = screenRows(before, 0, height);
-    const std::vector<const std::uint8_t*> afterRows = screenRows(after, 0, height);
-    for (int ly = 0; ly < height; ++ly) {
-      const std::uint8_t* beforeRow = beforeRows[ly];
-      const std::uint8_t* afterRow = afterRows[ly];
-      for (int lx = 0; lx < width; ++lx) {
-        if (before.colours[beforeRow[beforeColumns[lx]]] !=
-            after.colours[afterRow[afterColumns[lx]]]) {
-          include(lx, ly, lx + 1, ly + 1);
-        }
-      }
+    if (first >= 0) {
+      r = Rect{std::min(r.left, first), std::min(r.top, ly), std::max(r.right, last + 1),
+               std::max(r.bottom, ly + 1)};
     }
   }
   return r.empty() ? Rect{} : r;
 }
 
-FrameImage makeFrame(const Picture* before, const Picture& after, Rect rect,
-                     const std::vector<PackedRgb>& globalMap) {
-  FrameImage frame;
-  frame.rect = rect;
-  Survey s = survey(before, after, rect);
-  chooseColours(frame, s.needed, s.all, s.anyKept, globalMap);
+}  // namespace
 
-  // Each palette index present is looked up in the frame's map once.
-  const std::vector<PackedRgb>& map = frame.localMap.empty() ? globalMap : frame.localMap;
-  std::array<std::uint8_t, 256> mapIndex{};
-  for (int index = 0; index < 256; ++index) {
-    if (s.present[index])
-      mapIndex[index] = static_cast<std::uint8_t>(indexOf(map, after.colours[index]));
+Rect changedRect(PictureView before, PictureView after) {
+  return before.layout.sameLayout(after.layout) ? changedRectOfSameLayout(before, after)
+                                                : changedRectOfColours(before, after);
+}
+
+Rect changedRectAmong(PictureView before, PictureView after, std::span<const Pixel> candidates) {
+  const Layout& l = after.layout;
+  if (!before.layout.sameLayout(l)) return changedRect(before, after);
+  int left = l.width, top = l.height, right = 0, bottom = 0;  // screen pixels; exclusive
+  for (const Pixel p : candidates) {
+    if (before.row(p.row)[p.column] == after.row(p.row)[p.column]) continue;
+    left = std::min(left, p.column);
+    top = std::min(top, p.row);
+    right = std::max(right, p.column + 1);
+    bottom = std::max(bottom, p.row + 1);
   }
-  const bool transparency = frame.transparent != kNoTransparentColour;
-  const auto transparent = static_cast<std::uint8_t>(frame.transparent);
-  frame.pixels = std::move(s.indices);
-  std::uint8_t* const pixels = frame.pixels.data();
-  const std::uint8_t* const kept = s.kept.data();
-  const std::size_t count = frame.pixels.size();
-  if (!transparency) {
-    for (std::size_t i = 0; i < count; ++i) pixels[i] = mapIndex[pixels[i]];
-  } else {
-    // Kept pixels come and go at random in an attractor's frame: a mask, not a branch.
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto keep = static_cast<std::uint8_t>(0 - kept[i]);  // 0xFF where kept, else 0
-      pixels[i] = static_cast<std::uint8_t>((transparent & keep) | (mapIndex[pixels[i]] & ~keep));
-    }
-  }
-  return frame;
+  if (right == 0) return Rect{};
+  return logicalRect(l, ScreenRect{left, top, right, bottom});
+}
+
+FrameImage makeFrame(PictureView after, Rect rect, const std::vector<PackedRgb>& globalMap) {
+  return build(ScreenFrame(nullptr, after, rect), rect, globalMap);
+}
+
+FrameImage makeFrame(PictureView before, PictureView after, Rect rect,
+                     const std::vector<PackedRgb>& globalMap) {
+  if (before.layout.sameGeometry(after.layout))
+    return build(ScreenFrame(&before, after, rect), rect, globalMap);
+  return build(LogicalFrame(before, after, rect), rect, globalMap);
 }
 
 }  // namespace mg::gif

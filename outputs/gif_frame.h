@@ -11,9 +11,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "outputs/four_by_three.h"
+#include "screen/observer.h"
 
 namespace mg {
 
@@ -43,26 +45,52 @@ struct Rect {
 
 constexpr Rect kWholeScreen{0, 0, kLogicalWidth, kLogicalHeight};
 
-// The screen's picture as it was at one moment.
-struct Picture {
+// How a picture lies on the logical screen, and its colours.
+struct Layout {
   int width = 0;   // screen pixels
   int height = 0;  // screen pixels
   int scaleX = 1;  // logical pixels per screen pixel
   RowPattern rows{1, 1, 1, 1, 1};
   std::array<PackedRgb, 256> colours{};  // of the palette indices of the mode
-  std::vector<std::uint8_t> pixels;      // palette indices, row by row
 
-  // The screen laid on the recording's logical screen of 640 x 480.
-  static Picture of(const Screen& screen);
+  // The screen's, laid on the recording's logical screen of 640 x 480.
+  static Layout of(const Screen& screen);
 
   int logicalWidth() const { return width * scaleX; }
   int logicalHeight() const { return logicalTop(height); }
   // The first logical row of screen row `row` (of the row below the last for
   // `height`).
   int logicalTop(int row) const { return rowTop(rows, row); }
-  bool sameLayout(const Picture& o) const {
-    return width == o.width && height == o.height && colours == o.colours;
+  // The screen row under logical row `row`.
+  int screenRow(int row) const { return rowUnder(rows, row); }
+  // Each screen pixel shows at the same logical places.
+  bool sameGeometry(const Layout& o) const {
+    return width == o.width && height == o.height && scaleX == o.scaleX && rows == o.rows;
   }
+  // And pixels of the same index show the same colour.
+  bool sameLayout(const Layout& o) const { return sameGeometry(o) && colours == o.colours; }
+};
+
+// The screen's picture as it was at one moment.
+struct Picture : Layout {
+  std::vector<std::uint8_t> pixels;  // palette indices, row by row
+
+  static Picture of(const Screen& screen);
+};
+
+// A picture's layout and pixels, wherever they are kept: a Picture, or the screen
+// itself while it is looked at, so that it need not be copied to be compared.
+struct PictureView {
+  PictureView(const Picture& picture)  // NOLINT(google-explicit-constructor): a view of it
+      : layout(picture), pixels(picture.pixels.data()) {}
+  PictureView(const Layout& layout, const std::uint8_t* pixels) : layout(layout), pixels(pixels) {}
+
+  const std::uint8_t* row(int y) const {
+    return pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(layout.width);
+  }
+
+  const Layout& layout;
+  const std::uint8_t* pixels;  // layout.width x layout.height, row by row
 };
 
 // One image of the GIF, as the encoder takes it.
@@ -78,12 +106,16 @@ int colourMapSize(std::size_t colours);
 
 // The logical rectangle in which `after` differs from `before` (both on the same
 // logical screen); empty when nothing changed.
-Rect changedRect(const Picture& before, const Picture& after);
+Rect changedRect(PictureView before, PictureView after);
+// The same, when only the screen pixels `candidates` of `after` can differ from
+// `before`: only they are compared, where the pictures have the same layout.
+Rect changedRectAmong(PictureView before, PictureView after, std::span<const Pixel> candidates);
 
-// The pixels of `rect` in `after`, drawn over `before` (null for the first frame).
+// The pixels of `rect` in `after`: the first frame, or one drawn over `before`.
 // Pixels that stay as they were become transparent where the colour map leaves an
 // index free, which keeps the sparse frames of the attractors small.
-FrameImage makeFrame(const Picture* before, const Picture& after, Rect rect,
+FrameImage makeFrame(PictureView after, Rect rect, const std::vector<PackedRgb>& globalMap);
+FrameImage makeFrame(PictureView before, PictureView after, Rect rect,
                      const std::vector<PackedRgb>& globalMap);
 
 }  // namespace gif

@@ -22,8 +22,34 @@ namespace mg {
 namespace {
 
 using gif::FrameImage;
+using gif::Layout;
 using gif::Picture;
+using gif::PictureView;
 using gif::Rect;
+
+// Screen pixels: columns from `left` to `right` of rows from `top` to `bottom`,
+// right and bottom exclusive.
+struct ScreenArea {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// The screen pixels of `rect` on a picture that was of layout `before` and is now
+// of `after`; none (unknown) when the layouts differ, as then any pixel may differ.
+std::optional<ScreenArea> areaOf(const Layout& before, const Layout& after, Rect rect) {
+  if (!before.sameLayout(after)) return std::nullopt;
+  return ScreenArea{rect.left / after.scaleX, after.screenRow(rect.top),
+                    (rect.right + after.scaleX - 1) / after.scaleX,
+                    after.screenRow(rect.bottom - 1) + 1};
+}
+
+std::optional<ScreenArea> unite(std::optional<ScreenArea> a, std::optional<ScreenArea> b) {
+  if (!a || !b) return std::nullopt;
+  return ScreenArea{std::min(a->left, b->left), std::min(a->top, b->top),
+                    std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+}
 
 gif::ScheduleSettings scheduleOf(const RecordSettings& settings) {
   return {settings.fromDemo, settings.toDemo,
@@ -39,7 +65,7 @@ class GifRecording final : public GifRecorder, private gif::Frames {
         path_(settings.path),
         file_(std::move(file)),
         schedule_(scheduleOf(settings), *this) {
-    const Picture start = Picture::of(screen);
+    const Layout start = Layout::of(screen);
     const int count = static_cast<int>(screen.palette().size());
     globalMap_.assign(start.colours.begin(), start.colours.begin() + std::clamp(count, 2, 256));
   }
@@ -64,6 +90,15 @@ class GifRecording final : public GifRecorder, private gif::Frames {
   void aboutToWipe(const Screen&) override { schedule_.pictureFinished(); }
   void finalPauseStarting(const Screen&) override { schedule_.pictureFinished(); }
   void ended() override { schedule_.showEnded(); }
+  void pointPlotted(Single, Single, std::optional<Pixel> pixel, int) override {
+    ++pointsSinceShown_;
+    if (!pixel) return;
+    if (plotted_.size() < kMostPlotted) {
+      plotted_.push_back(*pixel);
+    } else {
+      plottedComplete_ = false;
+    }
+  }
 
   bool finish(std::string& error) override {
     if (!finished_) {
@@ -84,26 +119,82 @@ class GifRecording final : public GifRecorder, private gif::Frames {
   bool screenChanged() const override { return screen_.generation() != seenGeneration_; }
   void lookAtScreen() override { seenGeneration_ = screen_.generation(); }
 
+  // The screen is compared and framed where it is; the pictures kept are brought up
+  // to date only in the rows that changed.
   bool takeFrame() override {
-    Picture now = Picture::of(screen_);
+    const Layout layout = Layout::of(screen_);
+    const PictureView now(layout, screen_.pixels().data());
     seenGeneration_ = screen_.generation();
-    const Rect rect = shown_ ? gif::changedRect(*shown_, now) : gif::kWholeScreen;
+    if (!shown_) {
+      unwritten_.push_back(gif::makeFrame(now, gif::kWholeScreen, globalMap_));
+      catchUp(shown_, layout, std::nullopt);
+      shownIsScreen();
+      return true;
+    }
+    const Rect rect = changedSinceShown(now);
+    shownIsScreen();
     if (rect.empty()) return false;
-    unwritten_.push_back(gif::makeFrame(shown_ ? &*shown_ : nullptr, now, rect, globalMap_));
-    under_ = std::move(shown_);
-    shown_ = std::move(now);
+    unwritten_.push_back(gif::makeFrame(*shown_, now, rect, globalMap_));
+    const std::optional<ScreenArea> changed = areaOf(*shown_, layout, rect);
+    // The picture under the last frame becomes the one this frame shows: it differs
+    // from the screen only where the last frame or this one changed something.
+    std::swap(under_, shown_);
+    catchUp(shown_, layout, unite(underStale_, changed));
+    underStale_ = changed;
     return true;
   }
 
   void retakeLastFrame() override {
-    Picture now = Picture::of(screen_);
+    const Layout layout = Layout::of(screen_);
+    const PictureView now(layout, screen_.pixels().data());
     seenGeneration_ = screen_.generation();
-    const Picture* before = under_ ? &*under_ : nullptr;
-    Rect rect = before ? gif::changedRect(*before, now) : gif::kWholeScreen;
-    // Back to the picture before the last frame: it still needs a frame to last.
-    if (rect.empty()) rect = Rect{0, 0, 1, 1};
-    unwritten_.back() = gif::makeFrame(before, now, rect, globalMap_);
-    shown_ = std::move(now);
+    if (under_) {
+      Rect rect = gif::changedRect(*under_, now);
+      // Back to the picture before the last frame: it still needs a frame to last.
+      if (rect.empty()) rect = Rect{0, 0, 1, 1};
+      unwritten_.back() = gif::makeFrame(*under_, now, rect, globalMap_);
+      underStale_ = areaOf(*under_, layout, rect);
+    } else {
+      unwritten_.back() = gif::makeFrame(now, gif::kWholeScreen, globalMap_);
+    }
+    catchUp(shown_, layout, std::nullopt);
+    shownIsScreen();
+  }
+
+  // What changed on the screen since shown_ was taken from it. While the screen's
+  // generation counted nothing but points, only their pixels can differ.
+  Rect changedSinceShown(PictureView now) const {
+    const bool onlyPoints =
+        plottedComplete_ && screen_.generation() - shownGeneration_ == pointsSinceShown_;
+    return onlyPoints ? gif::changedRectAmong(*shown_, now, plotted_)
+                      : gif::changedRect(*shown_, now);
+  }
+
+  // shown_ shows the screen from now: the points are counted again.
+  void shownIsScreen() {
+    shownGeneration_ = screen_.generation();
+    pointsSinceShown_ = 0;
+    plotted_.clear();
+    plottedComplete_ = true;
+  }
+
+  // Makes `picture` the screen's, which has `layout`: copies the pixels of `stale`
+  // only, where it may differ from the screen, or the whole screen when unknown.
+  void catchUp(std::optional<Picture>& picture, const Layout& layout,
+               std::optional<ScreenArea> stale) const {
+    const std::vector<std::uint8_t>& pixels = screen_.pixels();
+    if (!picture || !stale) {
+      if (!picture) picture.emplace();
+      static_cast<Layout&>(*picture) = layout;
+      picture->pixels.assign(pixels.begin(), pixels.end());
+      return;
+    }
+    const auto width = static_cast<std::ptrdiff_t>(layout.width);
+    for (std::ptrdiff_t row = stale->top; row < stale->bottom; ++row) {
+      const std::ptrdiff_t start = row * width + stale->left;
+      std::copy_n(pixels.begin() + start, stale->right - stale->left,
+                  picture->pixels.begin() + start);
+    }
   }
 
   bool writeFrame(int delay) override {
@@ -151,9 +242,16 @@ class GifRecording final : public GifRecorder, private gif::Frames {
   gif::FrameSchedule schedule_;
 
   std::uint64_t seenGeneration_ = 0;
-  std::optional<Picture> under_;      // what the GIF shows before the last frame taken
-  std::optional<Picture> shown_;      // what it shows with that frame
-  std::deque<FrameImage> unwritten_;  // frames taken, waiting for their delays
+  std::optional<Picture> under_;          // what the GIF shows before the last frame taken
+  std::optional<Picture> shown_;          // what it shows with that frame
+  std::optional<ScreenArea> underStale_;  // where under_ may differ from shown_ (unknown: none)
+  std::deque<FrameImage> unwritten_;      // frames taken, waiting for their delays
+  // The points plotted since shown_ was the screen, while there are not too many.
+  static constexpr std::size_t kMostPlotted = 4096;
+  std::vector<Pixel> plotted_;
+  bool plottedComplete_ = true;
+  std::uint64_t pointsSinceShown_ = 0;
+  std::uint64_t shownGeneration_ = 0;
   bool finished_ = false;
   std::string error_;
 };

@@ -54,6 +54,7 @@ bool GifStream::begin(OutputFile& file, const std::vector<PackedRgb>& globalMap)
   const bool ok =
       EGifPutScreenDesc(gif_, kLogicalWidth, kLogicalHeight, map->BitsPerPixel, 0, map) == GIF_OK &&
       putLoop();
+  globalBitsPerPixel_ = map->BitsPerPixel;
   GifFreeMapObject(map);
   // The header is written at once: a file that takes nothing is refused before the show.
   return (ok && flush(false)) || fail();
@@ -78,15 +79,24 @@ bool GifStream::putFrame(const FrameImage& frame, int delay) {
     GifFreeMapObject(gif_->Image.ColorMap);
     gif_->Image.ColorMap = nullptr;
   }
+  const int bitsPerPixel = map != nullptr ? map->BitsPerPixel : globalBitsPerPixel_;
   const bool described = EGifPutImageDesc(gif_, frame.rect.left, frame.rect.top, frame.rect.width(),
                                           frame.rect.height(), false, map) == GIF_OK;
   GifFreeMapObject(map);
   if (!described) return fail();
-  std::vector<GifPixelType> pixels = frame.pixels;  // the encoder wants them writable
-  if (EGifPutLine(gif_, pixels.data(), static_cast<int>(pixels.size())) != GIF_OK) {
-    return fail();
+  return putImageData(frame.pixels, lzwCodeSize(bitsPerPixel)) && (flush(true) || fail());
+}
+
+// The pixels compressed here and handed to giflib block by block; giflib has
+// written the code size with the image's descriptor.
+bool GifStream::putImageData(const std::vector<std::uint8_t>& pixels, int codeSize) {
+  encoder_.encode(pixels, codeSize, blocks_);
+  for (std::size_t at = 0; at < blocks_.size(); at += blocks_[at] + std::size_t{1}) {
+    const GifByteType* block = &blocks_[at];
+    const int status = at == 0 ? EGifPutCode(gif_, codeSize, block) : EGifPutCodeNext(gif_, block);
+    if (status != GIF_OK) return fail();
   }
-  return flush(true) || fail();
+  return EGifPutCodeNext(gif_, nullptr) == GIF_OK || fail();
 }
 
 bool GifStream::close() {

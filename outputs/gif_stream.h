@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "outputs/gif_frame.h"
+#include "outputs/gif_lzw.h"
 
 struct GifFileType;
 
@@ -37,6 +38,7 @@ class GifStream {
  private:
   static int take(GifFileType* gif, const unsigned char* bytes, int length);
   bool putLoop();
+  bool putImageData(const std::vector<std::uint8_t>& pixels, int codeSize);
   bool fail();
   // Writes the bytes held, all of them or (`whenFull`) once they fill a block.
   bool flush(bool whenFull);
@@ -45,6 +47,9 @@ class GifStream {
   OutputFile* file_ = nullptr;
   std::string held_;
   int error_ = 0;
+  int globalBitsPerPixel_ = 1;
+  LzwEncoder encoder_;
+  std::vector<std::uint8_t> blocks_;  // a frame's compressed pixels, in sub-blocks
 };
 
 }  // namespace gif

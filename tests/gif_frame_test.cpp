@@ -63,6 +63,21 @@ TEST(GifFrameTest, ChangedRectFindsAChangeAtEveryPlaceOfAWideRow) {
   }
 }
 
+TEST(GifFrameTest, ChangedRectAmongCandidatesComparesOnlyThem) {
+  // Pixels 2 wide: a change at screen (1, 1) and one at (3, 3) that is no candidate.
+  const Picture before = picture({"0000", "0000", "0000", "0000"}, kFour, 2);
+  const Picture after = picture({"0000", "0100", "0000", "0002"}, kFour, 2);
+  // A candidate that did not change counts for nothing.
+  EXPECT_EQ(changedRectAmong(before, after, std::vector<Pixel>{{1, 1}, {0, 2}}),
+            (Rect{2, 1, 4, 2}));
+  EXPECT_EQ(changedRectAmong(before, after, std::vector<Pixel>{{0, 0}}), Rect{});
+  EXPECT_EQ(changedRectAmong(before, after, std::vector<Pixel>{{3, 3}, {1, 1}}),
+            (Rect{2, 1, 8, 4}));
+  // Another palette: every pixel may differ in colour, so all are compared.
+  const Picture other = picture({"0000", "0000", "0000", "0000"}, {kWhite, kRed, kGreen, kBlue}, 2);
+  EXPECT_EQ(changedRectAmong(before, other, std::vector<Pixel>{{1, 1}}), (Rect{0, 0, 8, 4}));
+}
+
 TEST(GifFrameTest, ChangedRectCountsInLogicalPixels) {
   // 2 x 2 screen pixels, each 2 wide and 1 high: a 4 x 2 logical screen.
   const Picture before = picture({"00", "00"}, kFour, 2, 1);
@@ -80,7 +95,7 @@ TEST(GifFrameTest, TheScreensRowsTakeTwoThreeTwoThreeTwoRows) {
   p.rows = kFourByThreeRows;
   EXPECT_EQ(p.logicalHeight(), 480);
   EXPECT_EQ(p.logicalTop(7), 17);
-  const FrameImage frame = makeFrame(nullptr, p, Rect{1, 0, 2, 480}, kFour);
+  const FrameImage frame = makeFrame(p, Rect{1, 0, 2, 480}, kFour);
   const std::vector<std::uint8_t> first = {0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 0, 0, 1, 1, 2};
   EXPECT_EQ(std::vector<std::uint8_t>(frame.pixels.begin(), frame.pixels.begin() + 15), first);
   EXPECT_EQ(frame.pixels[479], 199 % 4);
@@ -101,7 +116,7 @@ TEST(GifFrameTest, ChangedRectAcrossModesComparesColours) {
 
 TEST(GifFrameTest, FirstFrameSendsEveryPixelInTheGlobalMap) {
   const Picture p = picture({"0123", "3210", "0000", "1111"}, kFour);
-  const FrameImage frame = makeFrame(nullptr, p, Rect{0, 0, 4, 4}, kFour);
+  const FrameImage frame = makeFrame(p, Rect{0, 0, 4, 4}, kFour);
   EXPECT_TRUE(frame.localMap.empty());
   EXPECT_EQ(frame.transparent, kNoTransparentColour);
   EXPECT_EQ(frame.pixels,
@@ -114,11 +129,11 @@ TEST(GifFrameTest, KeptPixelsTakeAFreeIndexOfTheGlobalMap) {
   const Picture before = picture({"0000", "0000", "0000", "0000"}, three);
   const Picture after = picture({"0000", "0120", "0000", "0000"}, three);
   // Nothing kept within the rectangle: no transparency.
-  const FrameImage frame = makeFrame(&before, after, Rect{1, 1, 3, 2}, three);
+  const FrameImage frame = makeFrame(before, after, Rect{1, 1, 3, 2}, three);
   EXPECT_TRUE(frame.localMap.empty());
   EXPECT_EQ(frame.transparent, kNoTransparentColour);
   EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{1, 2}));
-  const FrameImage wider = makeFrame(&before, after, Rect{0, 1, 4, 2}, three);
+  const FrameImage wider = makeFrame(before, after, Rect{0, 1, 4, 2}, three);
   EXPECT_EQ(wider.transparent, 3);
   EXPECT_EQ(wider.pixels, (std::vector<std::uint8_t>{3, 1, 2, 3}));
 }
@@ -126,7 +141,7 @@ TEST(GifFrameTest, KeptPixelsTakeAFreeIndexOfTheGlobalMap) {
 TEST(GifFrameTest, KeptPixelsTakeTheHighestIndexNoChangedPixelNeeds) {
   const Picture before = picture({"0000", "0000", "0000", "0000"}, kFour);
   const Picture after = picture({"1000", "0000", "0000", "0002"}, kFour);
-  const FrameImage frame = makeFrame(&before, after, Rect{0, 0, 4, 4}, kFour);
+  const FrameImage frame = makeFrame(before, after, Rect{0, 0, 4, 4}, kFour);
   EXPECT_TRUE(frame.localMap.empty());
   EXPECT_EQ(frame.transparent, 3);  // blue is unused
   EXPECT_EQ(frame.pixels[0], 1);
@@ -139,7 +154,7 @@ TEST(GifFrameTest, EveryIndexNeededSendsKeptPixelsAsTheyAre) {
   // transparency, so the kept pixels are sent in their own colours.
   const Picture before = picture({"1111", "0000", "0000", "0000"}, kFour);
   const Picture after = picture({"0320", "1000", "0000", "0000"}, kFour);
-  const FrameImage frame = makeFrame(&before, after, Rect{0, 0, 4, 2}, kFour);
+  const FrameImage frame = makeFrame(before, after, Rect{0, 0, 4, 2}, kFour);
   EXPECT_TRUE(frame.localMap.empty());
   EXPECT_EQ(frame.transparent, kNoTransparentColour);
   EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{0, 3, 2, 0, 1, 0, 0, 0}));
@@ -149,12 +164,12 @@ TEST(GifFrameTest, ColoursNotInTheGlobalMapGoInALocalMap) {
   const std::vector<PackedRgb> five = {kBlack, kRed, kGreen, kBlue, kWhite};
   const Picture after = picture({"0000", "4340", "0000", "0000"}, five);
   // Only changed pixels: the map holds their colours in the order they come.
-  const FrameImage narrow = makeFrame(&kBlank, after, Rect{1, 1, 3, 2}, kFour);
+  const FrameImage narrow = makeFrame(kBlank, after, Rect{1, 1, 3, 2}, kFour);
   EXPECT_EQ(narrow.localMap, (std::vector<PackedRgb>{kBlue, kWhite}));
   EXPECT_EQ(narrow.transparent, kNoTransparentColour);
   EXPECT_EQ(narrow.pixels, (std::vector<std::uint8_t>{0, 1}));
   // A kept pixel adds the transparent index after them.
-  const FrameImage wide = makeFrame(&kBlank, after, Rect{0, 1, 4, 2}, kFour);
+  const FrameImage wide = makeFrame(kBlank, after, Rect{0, 1, 4, 2}, kFour);
   EXPECT_EQ(wide.localMap, (std::vector<PackedRgb>{kWhite, kBlue, 0}));
   EXPECT_EQ(wide.transparent, 2);
   EXPECT_EQ(wide.pixels, (std::vector<std::uint8_t>{0, 1, 0, 2}));
@@ -164,7 +179,7 @@ TEST(GifFrameTest, DuplicateColoursMapToTheirFirstIndex) {
   // Indices 1 and 3 are both red: the frame uses the first.
   const std::vector<PackedRgb> twice = {kBlack, kRed, kGreen, kRed};
   const Picture p = picture({"0123"}, twice);
-  const FrameImage frame = makeFrame(nullptr, p, Rect{0, 0, 4, 1}, twice);
+  const FrameImage frame = makeFrame(p, Rect{0, 0, 4, 1}, twice);
   EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{0, 1, 2, 1}));
 }
 

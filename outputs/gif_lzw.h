@@ -1,0 +1,40 @@
+// The image data of a GIF frame: its pixels compressed with the format's LZW, code
+// for code as giflib compresses them (the same table, the same clear code when the
+// table is full, the same moments of growing the code size, the same packing into
+// sub-blocks), so that a frame encoded here is byte for byte the frame giflib would
+// write. Where giflib looks its table up in a hash, this one is dense: the next code
+// of every code and pixel value, which the few colours of the screen make small.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace mg::gif {
+
+// The code size of a frame whose colour map has 2^`bitsPerPixel` entries.
+constexpr int lzwCodeSize(int bitsPerPixel) { return bitsPerPixel < 2 ? 2 : bitsPerPixel; }
+
+class LzwEncoder {
+ public:
+  // Compresses `pixels` at `codeSize` (2 to 8) into `blocks` (replacing what it
+  // held): the data sub-blocks, each a length byte and 1 to 255 bytes, without the
+  // code size byte before them and the empty block that ends them. Each pixel
+  // counts by its low `codeSize` bits, as in giflib.
+  void encode(std::span<const std::uint8_t> pixels, int codeSize,
+              std::vector<std::uint8_t>& blocks);
+
+ private:
+  std::vector<std::uint32_t> next_;  // the code after (code, pixel), 0 for none
+  // Runs of one value, which the frames' unchanged stretches are made of: the code
+  // of `value` repeated `length` times at [value * 4096 + length], for lengths up
+  // to the value's longest so far; and the length of each code's run (0: not one).
+  std::vector<std::uint16_t> runCode_;
+  std::array<std::uint16_t, 256> longestRun_{};
+  std::vector<std::uint16_t> runLength_;
+  std::vector<std::uint8_t> masked_;  // pixels cut down to the code size
+  std::vector<std::uint8_t> packed_;  // the codes' bytes, before the sub-blocks
+};
+
+}  // namespace mg::gif
