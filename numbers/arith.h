@@ -270,6 +270,9 @@ class Ext {
   // The integer part (toward zero) of a value within -2^63 .. 2^63 - 1; outside that
   // range, and for a NaN, the smallest 64-bit integer.
   constexpr std::int64_t toInt64() const;
+  // The integer nearest to the value, ties to even, in one step: the same as
+  // roundToIntegral(*this).toInt64(), the smallest 64-bit integer outside the range.
+  constexpr std::int64_t nearestInt64() const;
 
   // A finite nonzero value taken apart, a subnormal normalised.
   constexpr ext_detail::Operand parts() const {
@@ -485,6 +488,27 @@ constexpr std::int64_t Ext::toInt64() const {
   if (power < 0) return 0;
   if (power > 63) return kInvalid;
   const std::uint64_t magnitude = sig_ >> (63 - power);
+  if (magnitude > (isNegative() ? ext_detail::kIntegerBit : ext_detail::kIntegerBit - 1)) {
+    return kInvalid;
+  }
+  return isNegative() ? static_cast<std::int64_t>(0 - magnitude)
+                      : static_cast<std::int64_t>(magnitude);
+}
+
+constexpr std::int64_t Ext::nearestInt64() const {
+  constexpr std::int64_t kInvalid = std::numeric_limits<std::int64_t>::min();
+  const int power = exponentField() - kX87ExponentBias;  // value = sig_ * 2^(power - 63)
+  if (power > 63) return kInvalid;                       // infinities and NaNs among them
+  std::uint64_t magnitude = sig_;
+  if (power < -1) {  // below one half (zeros and subnormals too)
+    magnitude = 0;
+  } else if (power < 63) {
+    // The whole part and the fraction below it as a guard word; from 1/2 up, the
+    // whole part is 0 and the guard word the whole significand.
+    const std::uint64_t whole = power < 0 ? 0 : sig_ >> (63 - power);
+    const std::uint64_t fraction = power < 0 ? sig_ : sig_ << (power + 1);
+    magnitude = whole + (ext_detail::roundsUp(whole, fraction) ? 1 : 0);
+  }
   if (magnitude > (isNegative() ? ext_detail::kIntegerBit : ext_detail::kIntegerBit - 1)) {
     return kInvalid;
   }

@@ -17,7 +17,7 @@ int RoundToInteger(Ext value) {
   // Compare before converting: a value outside the 16-bit range (or no number at
   // all) must never reach the integer conversion.
   if (!(value >= -32768.5 && value < 32767.5)) raiseFault(kOverflow);
-  return static_cast<int>(roundToIntegral(value).toInt64());
+  return static_cast<int>(value.nearestInt64());
 }
 
 // ---------------------------------------------------------------------------
