@@ -27,13 +27,13 @@ PixelPlace WorldMapping::place(Single x, Single y) const {
   return {(Ext(x) - left) * scaleX, (top - y) * scaleY};
 }
 
-// The range is checked before any conversion: points far off the screen are
-// ordinary input.
+// Points far off the screen are ordinary input: the nearest integer of a value
+// beyond the 64-bit range, or of no number at all, is the smallest one, which no
+// pixel has.
 std::optional<int> nearestPixel(Ext v, int size) {
-  if (!(v > -1 && v < size)) return std::nullopt;
-  const int index = static_cast<int>(v.nearestInt64());
+  const std::int64_t index = v.nearestInt64();
   if (index < 0 || index >= size) return std::nullopt;
-  return index;
+  return static_cast<int>(index);
 }
 
 bool insideClipBox(PixelPlace p) {
