@@ -102,9 +102,12 @@ constexpr To bitCast(From from) {
   return __builtin_bit_cast(To, from);
 }
 
-// Whether hi + lo / 2^64 rounds up to hi + 1: to nearest, ties to even.
+// Whether hi + lo / 2^64 rounds up to hi + 1: to nearest, ties to even. It is the
+// carry out of lo + 2^63 - 1 + (hi's lowest bit), with no branch: the guard word's
+// bits are as good as random, so a branch on them would be mispredicted half the time.
 MATHGALLERY_ALWAYS_INLINE constexpr bool roundsUp(std::uint64_t hi, std::uint64_t lo) {
-  return lo > kHalf || (lo == kHalf && (hi & 1) != 0);
+  const std::uint64_t upFrom = (kHalf - 1) + (hi & 1);
+  return lo + upFrom < lo;
 }
 
 // (hi, lo) shifted right by `shift` >= 1 places, however many, the bits shifted out
@@ -322,9 +325,9 @@ class Ext {
   static constexpr bool kQuiet = false;
   static constexpr bool kFaulting = true;
   MATHGALLERY_ALWAYS_INLINE static constexpr Ext rounded(Unrounded u, bool faulting) {
-    std::uint64_t sig = u.hi;
+    std::uint64_t sig = u.hi + (ext_detail::roundsUp(u.hi, u.lo) ? 1 : 0);
     int exponent = u.exponent;
-    if (ext_detail::roundsUp(sig, u.lo) && ++sig == 0) {
+    if (sig < u.hi) [[unlikely]] {  // carried out of the top: up to the next power of two
       sig = ext_detail::kIntegerBit;
       ++exponent;
     }
