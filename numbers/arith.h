@@ -110,6 +110,20 @@ MATHGALLERY_ALWAYS_INLINE constexpr bool roundsUp(std::uint64_t hi, std::uint64_
   return lo + upFrom < lo;
 }
 
+// hi, plus 1 where hi + lo / 2^64 rounds up (wrapping to 0 from all ones): the
+// carry of roundsUp added on as the processor adds a carry, where the compiler can
+// say so, rather than decided by a jump.
+MATHGALLERY_ALWAYS_INLINE constexpr std::uint64_t roundedSignificand(std::uint64_t hi,
+                                                                     std::uint64_t lo) {
+  if constexpr (wide::kNativeInt128) {
+    const unsigned __int128 sum =
+        ((static_cast<unsigned __int128>(hi) << 64) | lo) + ((kHalf - 1) + (hi & 1));
+    return static_cast<std::uint64_t>(sum >> 64);
+  } else {
+    return hi + (roundsUp(hi, lo) ? 1 : 0);
+  }
+}
+
 // (hi, lo) shifted right by `shift` >= 1 places, however many, the bits shifted out
 // of lo kept as its lowest bit.
 constexpr Unrounded shiftedRight(Unrounded u, int shift) {
@@ -173,9 +187,11 @@ MATHGALLERY_ALWAYS_INLINE constexpr Unrounded sumOf(Operand a, Operand b) {
 MATHGALLERY_ALWAYS_INLINE constexpr Unrounded productOf(Operand a, Operand b) {
   const wide::U128 p = wide::multiply(a.sig, b.sig);
   const bool negative = a.negative != b.negative;
-  const int exponent = a.exponent + b.exponent - kBias;
-  if ((p.hi & kIntegerBit) != 0) return {negative, exponent + 1, p.hi, p.lo};
-  return {negative, exponent, (p.hi << 1) | (p.lo >> 63), p.lo << 1};
+  // A product of two significands in 1 .. 2 lies in 1 .. 4: below 2 it moves up one
+  // place. Either is as likely, so it is computed rather than branched on.
+  const unsigned belowTwo = static_cast<unsigned>(p.hi >> 63) ^ 1;
+  const int exponent = a.exponent + b.exponent - kBias + 1 - static_cast<int>(belowTwo);
+  return {negative, exponent, (p.hi << belowTwo) | ((p.lo >> 63) & belowTwo), p.lo << belowTwo};
 }
 
 // a / b: 64 quotient bits, then from the remainder whether the rest is below, at or
@@ -325,12 +341,12 @@ class Ext {
   static constexpr bool kQuiet = false;
   static constexpr bool kFaulting = true;
   MATHGALLERY_ALWAYS_INLINE static constexpr Ext rounded(Unrounded u, bool faulting) {
-    std::uint64_t sig = u.hi + (ext_detail::roundsUp(u.hi, u.lo) ? 1 : 0);
-    int exponent = u.exponent;
-    if (sig < u.hi) [[unlikely]] {  // carried out of the top: up to the next power of two
-      sig = ext_detail::kIntegerBit;
-      ++exponent;
-    }
+    // Rounded up out of the top, the significand wraps to 0: the next power of two.
+    // Also that without a branch, so that none is made of the rounding itself.
+    const std::uint64_t up = ext_detail::roundedSignificand(u.hi, u.lo);
+    const unsigned carried = up < u.hi ? 1 : 0;
+    const std::uint64_t sig = up | (std::uint64_t{carried} << 63);
+    const int exponent = u.exponent + static_cast<int>(carried);
     if (exponent - 1u < unsigned{ext_detail::kMaxExponent}) [[likely]] {
       return raw((u.negative ? ext_detail::kSignBit : 0) | exponent, sig);
     }
@@ -552,7 +568,7 @@ constexpr Bits Ext::toBinary() const {
   if (const int power = exponentField() - kX87ExponentBias; power >= 1 - kBias && power <= kBias)
       [[likely]] {
     const std::uint64_t kept = sig_ >> kDropped, rest = sig_ << (64 - kDropped);
-    const Bits significand = static_cast<Bits>(kept + (ext_detail::roundsUp(kept, rest) ? 1 : 0));
+    const Bits significand = static_cast<Bits>(ext_detail::roundedSignificand(kept, rest));
     // The integer bit adds one to the field; a carry out of the significand one more.
     const Bits magnitude = (static_cast<Bits>(power + kBias - 1) << FractionBits) + significand;
     return (magnitude >> FractionBits) >= Bits{kMaxField} ? infinity : sign | magnitude;
