@@ -115,13 +115,13 @@ MATHGALLERY_ALWAYS_INLINE constexpr bool roundsUp(std::uint64_t hi, std::uint64_
 // say so, rather than decided by a jump.
 MATHGALLERY_ALWAYS_INLINE constexpr std::uint64_t roundedSignificand(std::uint64_t hi,
                                                                      std::uint64_t lo) {
-  if constexpr (wide::kNativeInt128) {
-    const unsigned __int128 sum =
-        ((static_cast<unsigned __int128>(hi) << 64) | lo) + ((kHalf - 1) + (hi & 1));
-    return static_cast<std::uint64_t>(sum >> 64);
-  } else {
-    return hi + (roundsUp(hi, lo) ? 1 : 0);
-  }
+#if defined(__SIZEOF_INT128__) && !defined(MATHGALLERY_NO_INT128)
+  const unsigned __int128 sum =
+      ((static_cast<unsigned __int128>(hi) << 64) | lo) + ((kHalf - 1) + (hi & 1));
+  return static_cast<std::uint64_t>(sum >> 64);
+#else
+  return hi + (roundsUp(hi, lo) ? 1 : 0);
+#endif
 }
 
 // (hi, lo) shifted right by `shift` >= 1 places, however many, the bits shifted out
