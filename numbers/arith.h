@@ -198,13 +198,16 @@ MATHGALLERY_ALWAYS_INLINE constexpr Unrounded productOf(Operand a, Operand b) {
 // above one half (exactly one half cannot occur, but is kept exact all the same).
 MATHGALLERY_ALWAYS_INLINE constexpr Unrounded quotientOf(Operand a, Operand b) {
   const bool negative = a.negative != b.negative;
-  const bool atLeastOne = a.sig >= b.sig;
-  const wide::U128 dividend =
-      atLeastOne ? wide::U128{a.sig >> 1, a.sig << 63} : wide::U128{a.sig, 0};
+  // The significands' quotient lies in 1/2 .. 2: from 1 on, the dividend is halved to
+  // keep it below 2 (and the quotient within 64 bits). Either is as likely, so the
+  // shift is by 0 or 1 rather than a jump.
+  const std::uint64_t atLeastOne = a.sig >= b.sig ? 1 : 0;
+  const wide::U128 dividend{a.sig >> atLeastOne, (a.sig & atLeastOne) << 63};
   const wide::QuotientRemainder qr = wide::divide(dividend, b.sig);
   const std::uint64_t r = qr.remainder, rest = b.sig - r;  // 2r compared with b: r with rest
   const std::uint64_t lo = (r >= rest ? kHalf : 0) | (r != 0 && r != rest ? 1 : 0);
-  return {negative, a.exponent - b.exponent + kBias - (atLeastOne ? 0 : 1), qr.quotient, lo};
+  return {negative, a.exponent - b.exponent + kBias - 1 + static_cast<int>(atLeastOne), qr.quotient,
+          lo};
 }
 
 }  // namespace ext_detail
