@@ -344,12 +344,14 @@ class Ext {
   static constexpr bool kQuiet = false;
   static constexpr bool kFaulting = true;
   MATHGALLERY_ALWAYS_INLINE static constexpr Ext rounded(Unrounded u, bool faulting) {
-    // Rounded up out of the top, the significand wraps to 0: the next power of two.
-    // Also that without a branch, so that none is made of the rounding itself.
-    const std::uint64_t up = ext_detail::roundedSignificand(u.hi, u.lo);
-    const unsigned carried = up < u.hi ? 1 : 0;
-    const std::uint64_t sig = up | (std::uint64_t{carried} << 63);
-    const int exponent = u.exponent + static_cast<int>(carried);
+    // Rounded up out of the top (rarely), the significand wraps to 0: the next power
+    // of two.
+    std::uint64_t sig = ext_detail::roundedSignificand(u.hi, u.lo);
+    int exponent = u.exponent;
+    if (sig < u.hi) [[unlikely]] {
+      sig = ext_detail::kIntegerBit;
+      ++exponent;
+    }
     if (exponent - 1u < unsigned{ext_detail::kMaxExponent}) [[likely]] {
       return raw((u.negative ? ext_detail::kSignBit : 0) | exponent, sig);
     }
