@@ -102,17 +102,17 @@ constexpr To bitCast(From from) {
   return __builtin_bit_cast(To, from);
 }
 
-// Whether hi + lo / 2^64 rounds up to hi + 1: to nearest, ties to even. It is the
-// carry out of lo + 2^63 - 1 + (hi's lowest bit), with no branch: the guard word's
-// bits are as good as random, so a branch on them would be mispredicted half the time.
+// Whether hi + lo / 2^64 rounds up to hi + 1: to nearest, ties to even. That is the
+// carry out of lo + 2^63 - 1 + (hi's lowest bit).
 MATHGALLERY_ALWAYS_INLINE constexpr bool roundsUp(std::uint64_t hi, std::uint64_t lo) {
   const std::uint64_t upFrom = (kHalf - 1) + (hi & 1);
   return lo + upFrom < lo;
 }
 
-// hi, plus 1 where hi + lo / 2^64 rounds up (wrapping to 0 from all ones): the
-// carry of roundsUp added on as the processor adds a carry, where the compiler can
-// say so, rather than decided by a jump.
+// hi, plus 1 where hi + lo / 2^64 rounds up (wrapping to 0 from all ones). The
+// guard word's bits are as good as random, so a jump on roundsUp would be
+// mispredicted half the time: where the compiler has 128-bit integers, its carry is
+// added on as the processor adds a carry.
 MATHGALLERY_ALWAYS_INLINE constexpr std::uint64_t roundedSignificand(std::uint64_t hi,
                                                                      std::uint64_t lo) {
 #if defined(__SIZEOF_INT128__) && !defined(MATHGALLERY_NO_INT128)
@@ -531,7 +531,7 @@ constexpr std::int64_t Ext::nearestInt64() const {
     // whole part is 0 and the guard word the whole significand.
     const std::uint64_t whole = power < 0 ? 0 : sig_ >> (63 - power);
     const std::uint64_t fraction = power < 0 ? sig_ : sig_ << (power + 1);
-    magnitude = whole + (ext_detail::roundsUp(whole, fraction) ? 1 : 0);
+    magnitude = ext_detail::roundedSignificand(whole, fraction);
   }
   if (magnitude > (isNegative() ? ext_detail::kIntegerBit : ext_detail::kIntegerBit - 1)) {
     return kInvalid;
