@@ -531,7 +531,7 @@ constexpr std::int64_t Ext::nearestInt64() const {
     // whole part is 0 and the guard word the whole significand.
     const std::uint64_t whole = power < 0 ? 0 : sig_ >> (63 - power);
     const std::uint64_t fraction = power < 0 ? sig_ : sig_ << (power + 1);
-    magnitude = ext_detail::roundedSignificand(whole, fraction);
+    magnitude = whole + (ext_detail::roundsUp(whole, fraction) ? 1 : 0);
   }
   if (magnitude > (isNegative() ? ext_detail::kIntegerBit : ext_detail::kIntegerBit - 1)) {
     return kInvalid;
