@@ -58,6 +58,9 @@ struct Outputs {
   std::unique_ptr<ShownPart> shownPart;     // what the trace and snapshots are given
   std::unique_ptr<ShownPart> recordedPart;  // what the recorder is given
 
+  // Whether any output is open: with none, nobody listens to the show's events.
+  bool any() const { return trace || snapshots || recorder; }
+
   // The first output that failed during the show, and why; empty when none did.
   std::string failure() const {
     if (trace && !trace->failure().empty()) return trace->failure();
@@ -154,12 +157,16 @@ bool openOutputs(const Options& options, const Screen& screen, Outputs& outputs)
 
 // Listens to the show: the trace and snapshots through the shown part, the
 // recorder to all of it but the replays after a jump back (it keeps show time over
-// the unseen part before --from too, and records only its own range).
+// the unseen part before --from too, and records only its own range). A part with
+// no output behind it is not listening: every point and pause would pass through it
+// for nothing.
 void listen(const Options& options, Observers& observers, Outputs& outputs) {
-  outputs.shownPart = std::make_unique<ShownPart>(options.plan.from);
-  if (outputs.trace) outputs.shownPart->add(outputs.trace.get());
-  if (outputs.snapshots) outputs.shownPart->add(outputs.snapshots.get());
-  observers.add(outputs.shownPart.get());
+  if (outputs.trace || outputs.snapshots) {
+    outputs.shownPart = std::make_unique<ShownPart>(options.plan.from);
+    if (outputs.trace) outputs.shownPart->add(outputs.trace.get());
+    if (outputs.snapshots) outputs.shownPart->add(outputs.snapshots.get());
+    observers.add(outputs.shownPart.get());
+  }
   if (outputs.recorder) {
     outputs.recordedPart = std::make_unique<ShownPart>(0);
     outputs.recordedPart->add(outputs.recorder.get());
@@ -248,7 +255,7 @@ int runShow(const Options& options, std::span<const DemoEntry> demos) {
     observers.add(&*firstRound);
   }
   StopOnOutputFailure stopOnOutputFailure(outputs);
-  observers.add(&stopOnOutputFailure);
+  if (outputs.any()) observers.add(&stopOnOutputFailure);  // without outputs, none can fail
 
   ShowResult result;
   std::unique_ptr<Display> display;

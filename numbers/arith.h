@@ -102,9 +102,26 @@ constexpr To bitCast(From from) {
   return __builtin_bit_cast(To, from);
 }
 
-// Whether hi + lo / 2^64 rounds up to hi + 1: to nearest, ties to even.
+// Whether hi + lo / 2^64 rounds up to hi + 1: to nearest, ties to even. That is the
+// carry out of lo + 2^63 - 1 + (hi's lowest bit).
 MATHGALLERY_ALWAYS_INLINE constexpr bool roundsUp(std::uint64_t hi, std::uint64_t lo) {
-  return lo > kHalf || (lo == kHalf && (hi & 1) != 0);
+  const std::uint64_t upFrom = (kHalf - 1) + (hi & 1);
+  return lo + upFrom < lo;
+}
+
+// hi, plus 1 where hi + lo / 2^64 rounds up (wrapping to 0 from all ones). The
+// guard word's bits are as good as random, so a jump on roundsUp would be
+// mispredicted half the time: where the compiler has 128-bit integers, its carry is
+// added on as the processor adds a carry.
+MATHGALLERY_ALWAYS_INLINE constexpr std::uint64_t roundedSignificand(std::uint64_t hi,
+                                                                     std::uint64_t lo) {
+#if defined(__SIZEOF_INT128__) && !defined(MATHGALLERY_NO_INT128)
+  const unsigned __int128 sum =
+      ((static_cast<unsigned __int128>(hi) << 64) | lo) + ((kHalf - 1) + (hi & 1));
+  return static_cast<std::uint64_t>(sum >> 64);
+#else
+  return hi + (roundsUp(hi, lo) ? 1 : 0);
+#endif
 }
 
 // (hi, lo) shifted right by `shift` >= 1 places, however many, the bits shifted out
@@ -170,22 +187,27 @@ MATHGALLERY_ALWAYS_INLINE constexpr Unrounded sumOf(Operand a, Operand b) {
 MATHGALLERY_ALWAYS_INLINE constexpr Unrounded productOf(Operand a, Operand b) {
   const wide::U128 p = wide::multiply(a.sig, b.sig);
   const bool negative = a.negative != b.negative;
-  const int exponent = a.exponent + b.exponent - kBias;
-  if ((p.hi & kIntegerBit) != 0) return {negative, exponent + 1, p.hi, p.lo};
-  return {negative, exponent, (p.hi << 1) | (p.lo >> 63), p.lo << 1};
+  // A product of two significands in 1 .. 2 lies in 1 .. 4: below 2 it moves up one
+  // place. Either is as likely, so it is computed rather than branched on.
+  const unsigned belowTwo = static_cast<unsigned>(p.hi >> 63) ^ 1;
+  const int exponent = a.exponent + b.exponent - kBias + 1 - static_cast<int>(belowTwo);
+  return {negative, exponent, (p.hi << belowTwo) | ((p.lo >> 63) & belowTwo), p.lo << belowTwo};
 }
 
 // a / b: 64 quotient bits, then from the remainder whether the rest is below, at or
 // above one half (exactly one half cannot occur, but is kept exact all the same).
 MATHGALLERY_ALWAYS_INLINE constexpr Unrounded quotientOf(Operand a, Operand b) {
   const bool negative = a.negative != b.negative;
-  const bool atLeastOne = a.sig >= b.sig;
-  const wide::U128 dividend =
-      atLeastOne ? wide::U128{a.sig >> 1, a.sig << 63} : wide::U128{a.sig, 0};
+  // The significands' quotient lies in 1/2 .. 2: from 1 on, the dividend is halved to
+  // keep it below 2 (and the quotient within 64 bits). Either is as likely, so the
+  // shift is by 0 or 1 rather than a jump.
+  const std::uint64_t atLeastOne = a.sig >= b.sig ? 1 : 0;
+  const wide::U128 dividend{a.sig >> atLeastOne, (a.sig & atLeastOne) << 63};
   const wide::QuotientRemainder qr = wide::divide(dividend, b.sig);
   const std::uint64_t r = qr.remainder, rest = b.sig - r;  // 2r compared with b: r with rest
   const std::uint64_t lo = (r >= rest ? kHalf : 0) | (r != 0 && r != rest ? 1 : 0);
-  return {negative, a.exponent - b.exponent + kBias - (atLeastOne ? 0 : 1), qr.quotient, lo};
+  return {negative, a.exponent - b.exponent + kBias - 1 + static_cast<int>(atLeastOne), qr.quotient,
+          lo};
 }
 
 }  // namespace ext_detail
@@ -270,6 +292,9 @@ class Ext {
   // The integer part (toward zero) of a value within -2^63 .. 2^63 - 1; outside that
   // range, and for a NaN, the smallest 64-bit integer.
   constexpr std::int64_t toInt64() const;
+  // The integer nearest to the value, ties to even, in one step: the same as
+  // roundToIntegral(*this).toInt64(), the smallest 64-bit integer outside the range.
+  constexpr std::int64_t nearestInt64() const;
 
   // A finite nonzero value taken apart, a subnormal normalised.
   constexpr ext_detail::Operand parts() const {
@@ -319,9 +344,11 @@ class Ext {
   static constexpr bool kQuiet = false;
   static constexpr bool kFaulting = true;
   MATHGALLERY_ALWAYS_INLINE static constexpr Ext rounded(Unrounded u, bool faulting) {
-    std::uint64_t sig = u.hi;
+    // Rounded up out of the top (rarely), the significand wraps to 0: the next power
+    // of two.
+    std::uint64_t sig = ext_detail::roundedSignificand(u.hi, u.lo);
     int exponent = u.exponent;
-    if (ext_detail::roundsUp(sig, u.lo) && ++sig == 0) {
+    if (sig < u.hi) [[unlikely]] {
       sig = ext_detail::kIntegerBit;
       ++exponent;
     }
@@ -492,6 +519,27 @@ constexpr std::int64_t Ext::toInt64() const {
                       : static_cast<std::int64_t>(magnitude);
 }
 
+constexpr std::int64_t Ext::nearestInt64() const {
+  constexpr std::int64_t kInvalid = std::numeric_limits<std::int64_t>::min();
+  const int power = exponentField() - kX87ExponentBias;  // value = sig_ * 2^(power - 63)
+  if (power > 63) return kInvalid;                       // infinities and NaNs among them
+  std::uint64_t magnitude = sig_;
+  if (power < -1) {  // below one half (zeros and subnormals too)
+    magnitude = 0;
+  } else if (power < 63) {
+    // The whole part and the fraction below it as a guard word; from 1/2 up, the
+    // whole part is 0 and the guard word the whole significand.
+    const std::uint64_t whole = power < 0 ? 0 : sig_ >> (63 - power);
+    const std::uint64_t fraction = power < 0 ? sig_ : sig_ << (power + 1);
+    magnitude = whole + (ext_detail::roundsUp(whole, fraction) ? 1 : 0);
+  }
+  if (magnitude > (isNegative() ? ext_detail::kIntegerBit : ext_detail::kIntegerBit - 1)) {
+    return kInvalid;
+  }
+  return isNegative() ? static_cast<std::int64_t>(0 - magnitude)
+                      : static_cast<std::int64_t>(magnitude);
+}
+
 // The integral value nearest to a, ties to even; the sign of a zero result is a's.
 constexpr Ext roundToIntegral(Ext a) {
   const int power = a.exponentField() - kX87ExponentBias;
@@ -525,7 +573,7 @@ constexpr Bits Ext::toBinary() const {
   if (const int power = exponentField() - kX87ExponentBias; power >= 1 - kBias && power <= kBias)
       [[likely]] {
     const std::uint64_t kept = sig_ >> kDropped, rest = sig_ << (64 - kDropped);
-    const Bits significand = static_cast<Bits>(kept + (ext_detail::roundsUp(kept, rest) ? 1 : 0));
+    const Bits significand = static_cast<Bits>(ext_detail::roundedSignificand(kept, rest));
     // The integer bit adds one to the field; a carry out of the significand one more.
     const Bits magnitude = (static_cast<Bits>(power + kBias - 1) << FractionBits) + significand;
     return (magnitude >> FractionBits) >= Bits{kMaxField} ? infinity : sign | magnitude;

@@ -14,10 +14,11 @@ Ext Cos(Ext radians) { return Ext::fromBits(cosineBits(radians.bits())); }
 Ext Tan(Ext radians) { return Ext::fromBits(tangentBits(radians.bits())); }
 
 int RoundToInteger(Ext value) {
-  // Compare before converting: a value outside the 16-bit range (or no number at
-  // all) must never reach the integer conversion.
-  if (!(value >= -32768.5 && value < 32767.5)) raiseFault(kOverflow);
-  return static_cast<int>(roundToIntegral(value).toInt64());
+  // A value beyond the 64-bit range, or no number at all, comes out as the smallest
+  // 64-bit integer, outside the 16-bit range like every other that overflows.
+  const std::int64_t nearest = value.nearestInt64();
+  if (nearest < -32768 || nearest > 32767) raiseFault(kOverflow);
+  return static_cast<int>(nearest);
 }
 
 // ---------------------------------------------------------------------------

@@ -24,16 +24,16 @@ WorldMapping WorldMapping::forWindow(Single x1, Single y1, Single x2, Single y2,
 
 PixelPlace WorldMapping::place(Single x, Single y) const {
   if (!windowSet) return {x, y};
-  return {(Ext(x) - x1) * scaleX, (Ext(y2) - y) * scaleY};
+  return {(Ext(x) - left) * scaleX, (top - y) * scaleY};
 }
 
-// The range is checked before any conversion: points far off the screen are
-// ordinary input.
+// Points far off the screen are ordinary input: the nearest integer of a value
+// beyond the 64-bit range, or of no number at all, is the smallest one, which no
+// pixel has.
 std::optional<int> nearestPixel(Ext v, int size) {
-  if (!(v > -1 && v < size)) return std::nullopt;
-  const int index = static_cast<int>(roundToIntegral(v).toInt64());
+  const std::int64_t index = v.nearestInt64();
   if (index < 0 || index >= size) return std::nullopt;
-  return index;
+  return static_cast<int>(index);
 }
 
 bool insideClipBox(PixelPlace p) {
@@ -183,16 +183,14 @@ std::optional<PixelSegment> withinClipBox(PixelSegment segment) {
                       {intoBox(clipped->b.column), intoBox(clipped->b.row)}};
 }
 
-std::int64_t nearestInteger(Ext v) { return roundToIntegral(v).toInt64(); }
-
 }  // namespace
 
 void drawSegment(Canvas& canvas, PixelSegment segment) {
   if (hasNaN(segment)) return;
   const std::optional<PixelSegment> kept = withinClipBox(segment);
   if (!kept) return;
-  drawPixelLine(canvas, nearestInteger(kept->a.column), nearestInteger(kept->a.row),
-                nearestInteger(kept->b.column), nearestInteger(kept->b.row));
+  drawPixelLine(canvas, kept->a.column.nearestInt64(), kept->a.row.nearestInt64(),
+                kept->b.column.nearestInt64(), kept->b.row.nearestInt64());
 }
 
 }  // namespace mg

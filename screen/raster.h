@@ -21,10 +21,12 @@ struct PixelPlace {
 // without a window (the default), coordinates are pixels already.
 struct WorldMapping {
   bool windowSet = false;
-  Single x1 = 0;  // the window's left edge
-  Single y2 = 0;  // the window's top edge
-  Double scaleX = 0;
-  Double scaleY = 0;
+  // Held extended, converted once (exactly) rather than at every point: the left and
+  // top edges, Singles, and the pixels per unit, each stored as a Double.
+  Ext left = 0;
+  Ext top = 0;
+  Ext scaleX = 0;
+  Ext scaleY = 0;
 
   // The window with corners (x1, y1) and (x2, y2), in either order, spread over a
   // picture of width x height pixels. The corners must differ in x and in y.

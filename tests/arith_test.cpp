@@ -165,6 +165,34 @@ TEST(Arith, RoundToIntegralTiesToEven) {
             std::numeric_limits<std::int64_t>::max());
 }
 
+TEST(Arith, NearestInt64RoundsOnceTiesToEven) {
+  constexpr std::int64_t kInvalid = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    Ext value;
+    std::int64_t nearest;
+  };
+  for (const Case c : {Case{2.5, 2},
+                       {3.5, 4},
+                       {-2.5, -2},
+                       {0.5, 0},
+                       {-0.5, 0},
+                       {0.75, 1},
+                       {-0.75, -1},
+                       {0.25, 0},
+                       {bits(0, 1), 0},  // the smallest subnormal
+                       {-7.055475, -7},
+                       {4503599627370495.5, 4503599627370496},
+                       // 2^63 - 1/2 rounds up into 2^63, which no 64-bit integer holds.
+                       {bits(16383 + 62, ~std::uint64_t{0}), kInvalid},
+                       {-Ext(0x1p63), std::numeric_limits<std::int64_t>::min()},
+                       {bits(16383 + 62, ~std::uint64_t{0} << 1), 0x7FFFFFFFFFFFFFFF},
+                       {Ext(0x1p63), kInvalid},
+                       {Ext::divide(1, 0), kInvalid},
+                       {Ext::divide(0, 0), kInvalid}}) {
+    EXPECT_EQ(c.value.nearestInt64(), c.nearest) << c.value.bits().significand;
+  }
+}
+
 TEST(Arith, ComparisonsAsNumbers) {
   const Ext nan = Ext::divide(0, 0);
   EXPECT_TRUE(nan.isNaN());

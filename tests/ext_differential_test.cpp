@@ -338,10 +338,10 @@ TEST(ExtAgainstX87, FromIntegers) {
   }
 }
 
-TEST(ExtAgainstX87, RoundToIntegralAndToInt64) {
+TEST(ExtAgainstX87, RoundToIntegralToInt64AndNearestInt64) {
   SKIP_WITHOUT_X87();
   Random r(14);
-  Mismatches m("roundToIntegral, toInt64");
+  Mismatches m("roundToIntegral, toInt64, nearestInt64");
   for (int i = 0; i < kCases; ++i) {
     X87Bits b = testcases::operandBits(r);
     if (r.below(2) != 0) {  // magnitudes where fractions matter: 2^-2 .. 2^64
@@ -363,6 +363,13 @@ TEST(ExtAgainstX87, RoundToIntegralAndToInt64) {
     const X87Bits want = bitsOf(std::nearbyint(x));
     bool ok = got == want;
     if (std::fabs(x) < 0x1p63L) ok = ok && a.toInt64() == static_cast<std::int64_t>(x);
+    // In one step, the nearest integer; outside the 64-bit range (and for a NaN,
+    // which compares false) the smallest one.
+    const long double nearest = std::nearbyint(x);
+    const std::int64_t wantInteger = nearest >= -0x1p63L && nearest < 0x1p63L
+                                         ? static_cast<std::int64_t>(nearest)
+                                         : std::numeric_limits<std::int64_t>::min();
+    ok = ok && a.nearestInt64() == wantInteger;
     if (!ok) m.note(show(a.bits()) + " gives " + show(got) + ", x87 " + show(want));
   }
 }

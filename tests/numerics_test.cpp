@@ -297,8 +297,10 @@ TEST(RoundToInteger, TiesToEvenWithinSixteenBits) {
         Case{-32768.5, -32768}, Case{-32768.49, -32768}}) {
     EXPECT_EQ(RoundToInteger(c.value), c.expected) << asDouble(c.value);
   }
-  for (const Ext tooLarge : {Ext(32767.5), Ext(-32768.51), Ext(-32769), Ext(-32769.5), Ext(65535.5),
-                             Ext(1e30), Ext(-1e30)}) {
+  // Beyond the 64-bit range too, -2^63 itself, an infinity and no number at all.
+  for (const Ext tooLarge :
+       {Ext(32767.5), Ext(-32768.51), Ext(-32769), Ext(-32769.5), Ext(65535.5), Ext(1e30),
+        Ext(-1e30), -Ext(0x1p63), Ext::divide(-1, 0), Ext::divide(0, 0)}) {
     EXPECT_THAT([&] { RoundToInteger(tooLarge); }, FaultsWith("Overflow")) << asDouble(tooLarge);
   }
 }
