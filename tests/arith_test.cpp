@@ -183,9 +183,9 @@ TEST(Arith, NearestInt64RoundsOnceTiesToEven) {
                        {-7.055475, -7},
                        {4503599627370495.5, 4503599627370496},
                        // 2^63 - 1/2 rounds up into 2^63, which no 64-bit integer holds.
-                       {bits(16383 + 62, ~std::uint64_t{0}), kInvalid},
+                       {bits(exponentField(62), ~std::uint64_t{0}), kInvalid},
                        {-Ext(0x1p63), std::numeric_limits<std::int64_t>::min()},
-                       {bits(16383 + 62, ~std::uint64_t{0} << 1), 0x7FFFFFFFFFFFFFFF},
+                       {bits(exponentField(62), ~std::uint64_t{0} << 1), 0x7FFFFFFFFFFFFFFF},
                        {Ext(0x1p63), kInvalid},
                        {Ext::divide(1, 0), kInvalid},
                        {Ext::divide(0, 0), kInvalid}}) {
