@@ -214,8 +214,9 @@ void widenRow(const std::uint8_t* now, const std::uint8_t* was, int count, Scale
 // logical pixel of each screen pixel comes in the same order as the screen pixel.
 class ScreenFrame {
  public:
-  ScreenFrame(const PictureView* before, PictureView after, Rect rect)
-      : before_(before),
+  ScreenFrame(const PictureView* before, PictureView after, Rect rect, FrameStore& store)
+      : store_(store),
+        before_(before),
         after_(after),
         rect_(rect),
         area_(under(after.layout, rect)),
@@ -267,6 +268,8 @@ class ScreenFrame {
     std::vector<std::uint8_t> logical(static_cast<std::size_t>(count) * scale);
     const auto from = logical.begin() + (rect_.left - area_.left * scale);
     const auto to = from + rect_.width();
+    frame.pixels = std::move(store_.pixels);
+    frame.pixels.clear();
     frame.pixels.reserve(static_cast<std::size_t>(rect_.width()) * rect_.height());
     for (int y = area_.top; y < area_.bottom; ++y) {
       const std::uint8_t* now = after_.row(y) + area_.left;
@@ -285,6 +288,7 @@ class ScreenFrame {
   }
 
  private:
+  FrameStore& store_;
   const PictureView* before_;
   PictureView after_;
   Rect rect_;
@@ -296,8 +300,8 @@ class ScreenFrame {
 // pixel, comparing colours.
 class LogicalFrame {
  public:
-  LogicalFrame(PictureView before, PictureView after, Rect rect)
-      : before_(before), after_(after), rect_(rect) {}
+  LogicalFrame(PictureView before, PictureView after, Rect rect, FrameStore& store)
+      : before_(before), after_(after), rect_(rect), indices_(store.pixels), kept_(store.kept) {}
 
   Survey survey() {
     Survey s;
@@ -389,8 +393,8 @@ class LogicalFrame {
   PictureView before_;
   PictureView after_;
   Rect rect_;
-  std::vector<std::uint8_t> indices_;   // of `after`, per pixel of the rectangle
-  std::vector<std::uint8_t> kept_;      // 1 where the pixel stays as it was
+  std::vector<std::uint8_t>& indices_;  // of `after`, per pixel of the rectangle
+  std::vector<std::uint8_t>& kept_;     // 1 where the pixel stays as it was
   std::vector<std::uint8_t> repeated_;  // 1 for a row the same as the row above
   std::array<bool, 256> present_{};     // palette indices of `after` in the rectangle
 };
@@ -515,15 +519,27 @@ Rect changedRectAmong(PictureView before, PictureView after, std::span<const Pix
   return logicalRect(l, ScreenRect{left, top, right, bottom});
 }
 
+FrameImage makeFrame(PictureView after, Rect rect, const std::vector<PackedRgb>& globalMap,
+                     FrameStore& store) {
+  return build(ScreenFrame(nullptr, after, rect, store), rect, globalMap);
+}
+
+FrameImage makeFrame(PictureView before, PictureView after, Rect rect,
+                     const std::vector<PackedRgb>& globalMap, FrameStore& store) {
+  if (before.layout.sameGeometry(after.layout))
+    return build(ScreenFrame(&before, after, rect, store), rect, globalMap);
+  return build(LogicalFrame(before, after, rect, store), rect, globalMap);
+}
+
 FrameImage makeFrame(PictureView after, Rect rect, const std::vector<PackedRgb>& globalMap) {
-  return build(ScreenFrame(nullptr, after, rect), rect, globalMap);
+  FrameStore store;
+  return makeFrame(after, rect, globalMap, store);
 }
 
 FrameImage makeFrame(PictureView before, PictureView after, Rect rect,
                      const std::vector<PackedRgb>& globalMap) {
-  if (before.layout.sameGeometry(after.layout))
-    return build(ScreenFrame(&before, after, rect), rect, globalMap);
-  return build(LogicalFrame(before, after, rect), rect, globalMap);
+  FrameStore store;
+  return makeFrame(before, after, rect, globalMap, store);
 }
 
 }  // namespace mg::gif

@@ -101,6 +101,14 @@ struct FrameImage {
   int transparent = kNoTransparentColour;
 };
 
+// Memory the frame builder keeps from one frame to the next: a recording makes
+// thousands of frames, and a frame's worth of fresh memory each time costs more in
+// the system's mapping and clearing of pages than the frame's own work.
+struct FrameStore {
+  std::vector<std::uint8_t> pixels;  // for the next frame's pixels: give back a frame's
+  std::vector<std::uint8_t> kept;    // 1 where a pixel stays, across modes
+};
+
 // Colour maps hold a power of two of entries, at least 2.
 int colourMapSize(std::size_t colours);
 
@@ -114,9 +122,14 @@ Rect changedRectAmong(PictureView before, PictureView after, std::span<const Pix
 // The pixels of `rect` in `after`: the first frame, or one drawn over `before`.
 // Pixels that stay as they were become transparent where the colour map leaves an
 // index free, which keeps the sparse frames of the attractors small.
+// `store` lends the frame its memory.
 FrameImage makeFrame(PictureView after, Rect rect, const std::vector<PackedRgb>& globalMap);
 FrameImage makeFrame(PictureView before, PictureView after, Rect rect,
                      const std::vector<PackedRgb>& globalMap);
+FrameImage makeFrame(PictureView after, Rect rect, const std::vector<PackedRgb>& globalMap,
+                     FrameStore& store);
+FrameImage makeFrame(PictureView before, PictureView after, Rect rect,
+                     const std::vector<PackedRgb>& globalMap, FrameStore& store);
 
 }  // namespace gif
 }  // namespace mg

@@ -126,7 +126,7 @@ class GifRecording final : public GifRecorder, private gif::Frames {
     const PictureView now(layout, screen_.pixels().data());
     seenGeneration_ = screen_.generation();
     if (!shown_) {
-      unwritten_.push_back(gif::makeFrame(now, gif::kWholeScreen, globalMap_));
+      unwritten_.push_back(gif::makeFrame(now, gif::kWholeScreen, globalMap_, store_));
       catchUp(shown_, layout, std::nullopt);
       shownIsScreen();
       return true;
@@ -134,7 +134,7 @@ class GifRecording final : public GifRecorder, private gif::Frames {
     const Rect rect = changedSinceShown(now);
     shownIsScreen();
     if (rect.empty()) return false;
-    unwritten_.push_back(gif::makeFrame(*shown_, now, rect, globalMap_));
+    unwritten_.push_back(gif::makeFrame(*shown_, now, rect, globalMap_, store_));
     const std::optional<ScreenArea> changed = areaOf(*shown_, layout, rect);
     // The picture under the last frame becomes the one this frame shows: it differs
     // from the screen only where the last frame or this one changed something.
@@ -152,10 +152,10 @@ class GifRecording final : public GifRecorder, private gif::Frames {
       Rect rect = gif::changedRect(*under_, now);
       // Back to the picture before the last frame: it still needs a frame to last.
       if (rect.empty()) rect = Rect{0, 0, 1, 1};
-      unwritten_.back() = gif::makeFrame(*under_, now, rect, globalMap_);
+      unwritten_.back() = gif::makeFrame(*under_, now, rect, globalMap_, store_);
       underStale_ = areaOf(*under_, layout, rect);
     } else {
-      unwritten_.back() = gif::makeFrame(now, gif::kWholeScreen, globalMap_);
+      unwritten_.back() = gif::makeFrame(now, gif::kWholeScreen, globalMap_, store_);
     }
     catchUp(shown_, layout, std::nullopt);
     shownIsScreen();
@@ -198,9 +198,11 @@ class GifRecording final : public GifRecorder, private gif::Frames {
   }
 
   bool writeFrame(int delay) override {
-    const FrameImage frame = std::move(unwritten_.front());
+    FrameImage frame = std::move(unwritten_.front());
     unwritten_.pop_front();
-    return put(frame, delay);
+    const bool written = put(frame, delay);
+    store_.pixels = std::move(frame.pixels);  // for the next frame
+    return written;
   }
 
   bool writeHold(int delay) override {
@@ -246,6 +248,7 @@ class GifRecording final : public GifRecorder, private gif::Frames {
   std::optional<Picture> shown_;          // what it shows with that frame
   std::optional<ScreenArea> underStale_;  // where under_ may differ from shown_ (unknown: none)
   std::deque<FrameImage> unwritten_;      // frames taken, waiting for their delays
+  gif::FrameStore store_;
   // The points plotted since shown_ was the screen, while there are not too many.
   static constexpr std::size_t kMostPlotted = 4096;
   std::vector<Pixel> plotted_;
