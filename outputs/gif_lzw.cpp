@@ -14,32 +14,39 @@ constexpr unsigned kTableFull = 4095;
 constexpr std::size_t kCodes = 4096;
 constexpr std::size_t kMaxBlock = 255;
 
-// Codes of varying width into bytes, the first code in the lowest bits.
+// Codes of varying width into bytes, the first code in the lowest bits, into
+// `bytes`, which has room for every byte and eight more: four bytes are stored at a
+// time, without a check.
 class BitPacker {
  public:
-  explicit BitPacker(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  explicit BitPacker(std::uint8_t* bytes) : start_(bytes), out_(bytes) {}
 
   void put(unsigned code, unsigned width) {
     bits_ |= std::uint64_t{code} << count_;
     count_ += width;
-    for (; count_ >= 8; count_ -= 8, bits_ >>= 8)
-      bytes_.push_back(static_cast<std::uint8_t>(bits_));
+    if (count_ < 32) return;
+    const auto word = static_cast<std::uint32_t>(bits_);
+    for (int k = 0; k < 4; ++k) out_[k] = static_cast<std::uint8_t>(word >> (8 * k));
+    out_ += 4;
+    bits_ >>= 32;
+    count_ -= 32;
   }
 
-  // The last bits, in a byte of their own.
-  void flush() {
-    if (count_ > 0) bytes_.push_back(static_cast<std::uint8_t>(bits_));
-    bits_ = 0;
-    count_ = 0;
+  // The last bits, the last byte filled up with zeros; returns the count of bytes.
+  std::size_t finish() {
+    for (; count_ > 0; count_ = count_ > 8 ? count_ - 8 : 0, bits_ >>= 8)
+      *out_++ = static_cast<std::uint8_t>(bits_);
+    return static_cast<std::size_t>(out_ - start_);
   }
 
  private:
-  std::vector<std::uint8_t>& bytes_;
+  std::uint8_t* start_;
+  std::uint8_t* out_;
   std::uint64_t bits_ = 0;
   unsigned count_ = 0;
 };
 
-void packIntoBlocks(const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& blocks) {
+void packIntoBlocks(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& blocks) {
   blocks.clear();
   blocks.reserve(bytes.size() + bytes.size() / kMaxBlock + 1);
   for (std::size_t at = 0; at < bytes.size(); at += kMaxBlock) {
@@ -118,20 +125,52 @@ std::span<const std::uint8_t> lowBits(std::span<const std::uint8_t> pixels, unsi
 
 void LzwEncoder::encode(std::span<const std::uint8_t> pixels, int codeSize,
                         std::vector<std::uint8_t>& blocks) {
-  const unsigned shift = static_cast<unsigned>(codeSize);
-  const unsigned clearCode = 1u << shift;
-  const unsigned endCode = clearCode + 1;
+  const std::span<const std::uint8_t> values =
+      lowBits(pixels, static_cast<unsigned>(codeSize), masked_);
+  // Room for the most codes the pixels can make, of 12 bits at most: a code per
+  // pixel, a clear code every few thousand, the first clear code and the end code.
+  const std::size_t most = values.size() + values.size() / 1024 + 3;
+  const std::size_t room = most * 3 / 2 + 8;
+  if (packed_.size() < room) packed_.resize(room);
+  switch (codeSize) {
+    case 2:
+      encodeAt<2>(values);
+      break;
+    case 3:
+      encodeAt<3>(values);
+      break;
+    case 4:
+      encodeAt<4>(values);
+      break;
+    case 5:
+      encodeAt<5>(values);
+      break;
+    case 6:
+      encodeAt<6>(values);
+      break;
+    case 7:
+      encodeAt<7>(values);
+      break;
+    default:
+      encodeAt<8>(values);
+      break;
+  }
+  packIntoBlocks(std::span(packed_).first(packedSize_), blocks);
+}
+
+template <unsigned kShift>
+void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
+  constexpr unsigned shift = kShift;
+  constexpr unsigned clearCode = 1u << shift;
+  constexpr unsigned endCode = clearCode + 1;
   // A row of the table per code, an entry per pixel value: the row of the code that
   // follows, so that going along a string needs no multiplication.
-  const std::size_t rowWidth = clearCode;
+  constexpr std::size_t rowWidth = clearCode;
   next_.resize(kCodes * rowWidth);
   runCode_.resize(kCodes * rowWidth);
   runLength_.resize(kCodes);
   std::uint32_t* const next = next_.data();
-  const std::span<const std::uint8_t> values = lowBits(pixels, shift, masked_);
-  packed_.clear();
-  BitPacker out(packed_);
-
+  BitPacker out(packed_.data());
   unsigned nextCode = 0, width = 0, limit = 0;
   auto restart = [&] {
     nextCode = endCode + 1;
@@ -196,8 +235,7 @@ void LzwEncoder::encode(std::span<const std::uint8_t> pixels, int codeSize,
     send(row >> shift);
   }
   send(endCode);
-  out.flush();
-  packIntoBlocks(packed_, blocks);
+  packedSize_ = out.finish();
 }
 
 }  // namespace mg::gif

@@ -26,6 +26,10 @@ class LzwEncoder {
               std::vector<std::uint8_t>& blocks);
 
  private:
+  // The compression at one code size, so that the table's row width is a constant.
+  template <unsigned kShift>
+  void encodeAt(std::span<const std::uint8_t> values);
+
   std::vector<std::uint32_t> next_;  // the code after (code, pixel), 0 for none
   // Runs of one value, which the frames' unchanged stretches are made of: the code
   // of `value` repeated `length` times at [value * 4096 + length], for lengths up
@@ -35,6 +39,7 @@ class LzwEncoder {
   std::vector<std::uint16_t> runLength_;
   std::vector<std::uint8_t> masked_;  // pixels cut down to the code size
   std::vector<std::uint8_t> packed_;  // the codes' bytes, before the sub-blocks
+  std::size_t packedSize_ = 0;        // how many of them there are
 };
 
 }  // namespace mg::gif
