@@ -131,7 +131,10 @@ void LzwEncoder::encode(std::span<const std::uint8_t> pixels, int codeSize,
   // pixel, a clear code every few thousand, the first clear code and the end code.
   const std::size_t most = values.size() + values.size() / 1024 + 3;
   const std::size_t room = most * 3 / 2 + 8;
-  if (packed_.size() < room) packed_.resize(room);
+  if (packedRoom_ < room) {
+    packed_ = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    packedRoom_ = room;
+  }
   switch (codeSize) {
     case 2:
       encodeAt<2>(values);
@@ -155,7 +158,7 @@ void LzwEncoder::encode(std::span<const std::uint8_t> pixels, int codeSize,
       encodeAt<8>(values);
       break;
   }
-  packIntoBlocks(std::span(packed_).first(packedSize_), blocks);
+  packIntoBlocks(std::span(packed_.get(), packedSize_), blocks);
 }
 
 template <unsigned kShift>
@@ -170,7 +173,7 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
   runCode_.resize(kCodes * rowWidth);
   runLength_.resize(kCodes);
   std::uint32_t* const next = next_.data();
-  BitPacker out(packed_.data());
+  BitPacker out(packed_.get());
   unsigned nextCode = 0, width = 0, limit = 0;
   auto restart = [&] {
     nextCode = endCode + 1;

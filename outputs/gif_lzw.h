@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -38,8 +39,11 @@ class LzwEncoder {
   std::array<std::uint16_t, 256> longestRun_{};
   std::vector<std::uint16_t> runLength_;
   std::vector<std::uint8_t> masked_;  // pixels cut down to the code size
-  std::vector<std::uint8_t> packed_;  // the codes' bytes, before the sub-blocks
-  std::size_t packedSize_ = 0;        // how many of them there are
+  // The codes' bytes, before the sub-blocks: room for the most a frame can make,
+  // left uncleared, so that only the pages the codes fill are ever touched.
+  std::unique_ptr<std::uint8_t[]> packed_;
+  std::size_t packedRoom_ = 0;
+  std::size_t packedSize_ = 0;  // how many bytes the codes took
 };
 
 }  // namespace mg::gif
