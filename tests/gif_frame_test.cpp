@@ -183,6 +183,26 @@ TEST(GifFrameTest, DuplicateColoursMapToTheirFirstIndex) {
   EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{0, 1, 2, 1}));
 }
 
+// A recording lends every frame the memory of the frame before: whatever it holds
+// does not show in the next one, over a picture of the same mode or of another.
+TEST(GifFrameTest, AFrameInTheMemoryOfAnotherSendsOnlyItsOwnPixels) {
+  FrameStore store;
+  store.pixels.assign(64, 7);
+  store.kept.assign(64, 1);
+  const Picture after = picture({"0000", "0120", "0000", "0000"}, kFour);
+  FrameImage frame = makeFrame(kBlank, after, Rect{0, 1, 4, 2}, kFour, store);
+  EXPECT_EQ(frame.transparent, 3);
+  EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{3, 1, 2, 3}));
+  // Across modes: 2 x 1 pixels 2 wide before, 4 x 1 pixels 1 wide now.
+  store.pixels = std::move(frame.pixels);
+  store.pixels.resize(64, 7);
+  const Picture wide = picture({"00"}, kFour, 2);
+  const Picture narrow = picture({"0100"}, kFour);
+  frame = makeFrame(wide, narrow, Rect{0, 0, 4, 1}, kFour, store);
+  EXPECT_EQ(frame.transparent, 3);
+  EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{3, 1, 3, 3}));
+}
+
 TEST(GifFrameTest, ColourMapSizesArePowersOfTwo) {
   const std::pair<int, int> cases[] = {{0, 2}, {1, 2},   {2, 2},   {3, 4},    {4, 4},
                                        {5, 8}, {16, 16}, {17, 32}, {256, 256}};
