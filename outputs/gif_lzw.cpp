@@ -108,12 +108,10 @@ std::size_t runOf(std::uint8_t value, const std::uint8_t* pixel, const std::uint
 std::span<const std::uint8_t> lowBits(std::span<const std::uint8_t> pixels, unsigned bits,
                                       std::vector<std::uint8_t>& store) {
   const unsigned mask = (1u << bits) - 1;
-  // Eight pixels at a time, as one word.
-  std::uint64_t all = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= pixels.size(); at += 8) all |= eightPixels(pixels.data() + at);
-  for (; at < pixels.size(); ++at) all |= pixels[at];
-  if ((all & ~eightOf(static_cast<std::uint8_t>(mask))) == 0) return pixels;
+  // A plain loop of bytes, which the compiler takes many pixels at a time.
+  std::uint8_t all = 0;
+  for (const std::uint8_t pixel : pixels) all = static_cast<std::uint8_t>(all | pixel);
+  if ((all & ~mask) == 0) return pixels;
   store.resize(pixels.size());
   std::ranges::transform(pixels, store.begin(), [mask](std::uint8_t pixel) {
     return static_cast<std::uint8_t>(pixel & mask);
