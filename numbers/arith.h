@@ -62,9 +62,11 @@ class Fault : public std::runtime_error {
 #if defined(__GNUC__) || defined(__clang__)
 #define MATHGALLERY_ALWAYS_INLINE [[gnu::always_inline]]
 #define MATHGALLERY_NEVER_INLINE [[gnu::noinline]]
+#define MATHGALLERY_UNREACHABLE() __builtin_unreachable()
 #else
 #define MATHGALLERY_ALWAYS_INLINE
 #define MATHGALLERY_NEVER_INLINE
+#define MATHGALLERY_UNREACHABLE() ((void)0)
 #endif
 
 namespace ext_detail {
@@ -353,9 +355,15 @@ class Ext {
       ++exponent;
     }
     if (exponent - 1u < unsigned{ext_detail::kMaxExponent}) [[likely]] {
-      return raw((u.negative ? ext_detail::kSignBit : 0) | exponent, sig);
+      return knownNormal(raw((u.negative ? ext_detail::kSignBit : 0) | exponent, sig));
     }
     return faulting ? checked(roundedOutOfRange(u)) : roundedOutOfRange(u);
+  }
+  // A value that is normal by its making, said so to the compiler: the next
+  // operation's check of its operands then costs nothing.
+  MATHGALLERY_ALWAYS_INLINE static constexpr Ext knownNormal(Ext e) {
+    if (!e.isNormal()) MATHGALLERY_UNREACHABLE();
+    return e;
   }
   MATHGALLERY_ALWAYS_INLINE static constexpr bool bothNormal(Ext a, Ext b) {
     return a.isNormal() && b.isNormal();
@@ -408,8 +416,9 @@ class Ext {
       const unsigned sign = static_cast<unsigned>(b >> (ExponentBits + FractionBits)) << 15;
       // Shifted up, the fraction lands below the integer bit (and the exponent's
       // lowest bit on it).
-      return raw(sign | (field + kRebias),
-                 ext_detail::kIntegerBit | (static_cast<std::uint64_t>(b) << (63 - FractionBits)));
+      return knownNormal(
+          raw(sign | (field + kRebias),
+              ext_detail::kIntegerBit | (static_cast<std::uint64_t>(b) << (63 - FractionBits))));
     }
     return fromBinarySpecial<Bits, FractionBits, ExponentBits>(b);
   }
