@@ -33,6 +33,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "numbers/compiler_hints.h"
 #include "numbers/wide_int.h"
 #include "numbers/x87_bits.h"
 
@@ -58,16 +59,7 @@ class Fault : public std::runtime_error {
 
 // The common path of every operation is compiled into the formula that uses it, so the
 // operands stay in registers from one operation to the next; the rare cases (zeros,
-// subnormals, infinities, NaNs) are calls.
-#if defined(__GNUC__) || defined(__clang__)
-#define MATHGALLERY_ALWAYS_INLINE [[gnu::always_inline]]
-#define MATHGALLERY_NEVER_INLINE [[gnu::noinline]]
-#define MATHGALLERY_UNREACHABLE() __builtin_unreachable()
-#else
-#define MATHGALLERY_ALWAYS_INLINE
-#define MATHGALLERY_NEVER_INLINE
-#define MATHGALLERY_UNREACHABLE() ((void)0)
-#endif
+// subnormals, infinities, NaNs) are calls (numbers/compiler_hints.h).
 
 namespace ext_detail {
 

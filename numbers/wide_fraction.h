@@ -14,18 +14,13 @@
 #include <cstdint>
 #include <span>
 
+#include "numbers/compiler_hints.h"
 #include "numbers/wide_int.h"
 
 #if defined(__SIZEOF_INT128__) && !defined(MATHGALLERY_NO_INT128)
 #define MATHGALLERY_FRACTION_INT128 1
 #else
 #define MATHGALLERY_FRACTION_INT128 0
-#endif
-
-#if defined(__GNUC__) || defined(__clang__)
-#define MATHGALLERY_FRACTION_INLINE [[gnu::always_inline]] inline
-#else
-#define MATHGALLERY_FRACTION_INLINE inline
 #endif
 
 namespace mg::wide {
@@ -121,8 +116,8 @@ class WideFraction {
   }
 
   // a - b modulo 1.
-  MATHGALLERY_FRACTION_INLINE friend constexpr WideFraction operator-(const WideFraction& a,
-                                                                      const WideFraction& b) {
+  MATHGALLERY_ALWAYS_INLINE inline friend constexpr WideFraction operator-(const WideFraction& a,
+                                                                           const WideFraction& b) {
     WideFraction d;
     std::uint64_t borrow = 0;
     for (int i = 0; i < Words; ++i) {
@@ -134,7 +129,7 @@ class WideFraction {
     return d;
   }
   // 1 - a modulo 1 (zero stays zero).
-  MATHGALLERY_FRACTION_INLINE friend constexpr WideFraction operator-(const WideFraction& a) {
+  MATHGALLERY_ALWAYS_INLINE inline friend constexpr WideFraction operator-(const WideFraction& a) {
     WideFraction d;
     std::uint64_t carry = 1;
     for (int i = 0; i < Words; ++i) {
@@ -163,8 +158,8 @@ class WideFraction {
     return p;
   }
   // a * b truncated: below the exact product by less than one unit.
-  MATHGALLERY_FRACTION_INLINE friend constexpr WideFraction operator*(const WideFraction& a,
-                                                                      const WideFraction& b) {
+  MATHGALLERY_ALWAYS_INLINE inline friend constexpr WideFraction operator*(const WideFraction& a,
+                                                                           const WideFraction& b) {
     if constexpr (Words == 2) {
       return twoWordProduct(a, b);
     } else {
@@ -173,8 +168,8 @@ class WideFraction {
   }
 
   // a / 2^bits, truncated.
-  MATHGALLERY_FRACTION_INLINE friend constexpr WideFraction operator>>(const WideFraction& a,
-                                                                       int bits) {
+  MATHGALLERY_ALWAYS_INLINE inline friend constexpr WideFraction operator>>(const WideFraction& a,
+                                                                            int bits) {
     WideFraction d;
     const int wordShift = bits / 64, bitShift = bits % 64;
     for (int i = 0; i + wordShift < Words; ++i) {
@@ -185,8 +180,8 @@ class WideFraction {
     return d;
   }
   // a * 2^bits modulo 1.
-  MATHGALLERY_FRACTION_INLINE friend constexpr WideFraction operator<<(const WideFraction& a,
-                                                                       int bits) {
+  MATHGALLERY_ALWAYS_INLINE inline friend constexpr WideFraction operator<<(const WideFraction& a,
+                                                                            int bits) {
     WideFraction d;
     const int wordShift = bits / 64, bitShift = bits % 64;
     for (int i = Words - 1; i >= wordShift; --i) {
@@ -270,8 +265,8 @@ class WideFraction {
   // The truncated product of two words written out: the trigonometry's fast evaluation
   // spends most of its time here. Word 1 of the exact product counts only for its carries
   // into word 2.
-  MATHGALLERY_FRACTION_INLINE static constexpr WideFraction twoWordProduct(const WideFraction& a,
-                                                                           const WideFraction& b) {
+  MATHGALLERY_ALWAYS_INLINE inline static constexpr WideFraction twoWordProduct(
+      const WideFraction& a, const WideFraction& b) {
     const U128 p00 = wide::multiply(a.words_[0], b.words_[0]);
     const U128 p01 = wide::multiply(a.words_[0], b.words_[1]);
     const U128 p10 = wide::multiply(a.words_[1], b.words_[0]);
@@ -305,4 +300,3 @@ class WideFraction {
 
 }  // namespace mg::wide
 
-#undef MATHGALLERY_FRACTION_INLINE
