@@ -73,6 +73,22 @@ how_it_went() {
   fi
 }
 
+# Serves the folder $1 with the page's own server (web/serve.py of the source tree
+# $source), its messages in $work/server.log: sets `server` to its process and
+# `address` to the address it serves at, or fails the test when it does not start.
+serve_site() {
+  python3 "$source/web/serve.py" "$1" >"$work/server.log" 2>&1 &
+  server=$!
+  at_exit 'kill "$server" 2>/dev/null'
+  address=
+  within 60 eval 'serving_address || ! running "$server"'
+  serving_address || fail "the page's server did not start: $(how_it_went "$server" "$work/server.log")"
+}
+serving_address() {
+  address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$work/server.log" | head -n 1)
+  [ -n "$address" ]
+}
+
 # The server names its display on descriptor 3 once it is ready. Its number is picked
 # at random far above the low ones that servers looking for a free display take first,
 # so that it is not one that another test's server has just given up (other runs on the

@@ -47,17 +47,7 @@ if ! cmp -s "$tests/package-lock.json" "$tests/node_modules/.package-lock.json" 
     give_up "npm could not install playwright-core"
 fi
 
-server_log="$work/server.log"
-python3 "$source/web/serve.py" "$site" >"$server_log" 2>&1 &
-server=$!
-at_exit 'kill "$server" 2>/dev/null'
-address=
-served() {
-  address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$server_log" | head -n 1)
-  [ -n "$address" ]
-}
-within 60 eval 'served || ! running "$server"'
-served || fail "the page's server did not start: $(how_it_went "$server" "$server_log")"
+serve_site "$site"
 echo "page at $address; files: $(cd "$site" && for f in *; do printf '%s %s B, ' "$f" "$(stat -c %s "$f")"; done)"
 
 cd "$tests" &&

@@ -11,15 +11,7 @@ skip_without python3 -- python3
 site="$work/site"
 mkdir "$site"
 echo first >"$site/index.html"
-python3 "$source/web/serve.py" "$site" >"$work/server.log" 2>&1 &
-server=$!
-at_exit 'kill "$server" 2>/dev/null'
-address=
-served() {
-  address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$work/server.log" | head -n 1)
-  [ -n "$address" ]
-}
-within 30 served || fail "the server did not start: $(cat "$work/server.log")"
+serve_site "$site"
 
 # Prints the status, the entity tag and the body of `address` asked for with
 # If-None-Match: `tag` (none when empty).
