@@ -10,6 +10,8 @@
 #   how_it_went PID ERRFILE
 #               for a failure: whether program PID still runs or how it ended, and
 #               what it wrote on standard error (ERRFILE)
+#   serve_site FOLDER
+#               the page's server on FOLDER, as `server` (its process) and `address`
 #   start_xvfb WxHxD
 #               a virtual X server of the test's own, as DISPLAY
 #   x_server_state
