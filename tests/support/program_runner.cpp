@@ -1,6 +1,7 @@
 #include "tests/support/program_runner.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,10 +28,37 @@ ProgramRun runProgram(const std::string& arguments, const TempFolder& folder) {
   return run;
 }
 
+namespace {
+
+// Every signal's default action and none blocked, as a shell at a terminal starts a
+// program. The tests' own process may have inherited otherwise (a harness started as
+// a background job of a script ignores Ctrl+C), and the program keeps an ignored
+// signal ignored, which would change the endings the tests look for.
+void restoreDefaultSignals(const sigset_t& mask) {
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaultAction, nullptr);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+}
+
+}  // namespace
+
 pid_t startChild(const std::function<int()>& body) {
   std::fflush(nullptr);
+  // Signals are held from before the fork until the child's actions are the defaults,
+  // so that one sent at once (a test of the first moments) meets those, not the
+  // tests' own.
+  sigset_t all, previous, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
   const pid_t child = fork();
-  if (child == 0) _exit(body());
+  if (child == 0) {
+    restoreDefaultSignals(none);
+    _exit(body());
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return child;
 }
 
