@@ -57,49 +57,18 @@ void packIntoBlocks(std::span<const std::uint8_t> bytes, std::vector<std::uint8_
   }
 }
 
-// Follows the table from the string of row `row` along the pixels from `pixel`
-// while it holds the string so far; returns the first pixel the string cannot take,
-// or `end`. A function of its own, so that the loop every pixel goes through keeps
-// all it needs in registers.
-[[gnu::noinline]] const std::uint8_t* longestString(const std::uint32_t* next, std::uint32_t& row,
-                                                    const std::uint8_t* pixel,
-                                                    const std::uint8_t* end) {
-  std::size_t string = row;
-  // Four pixels to a turn, the end looked at once for them.
-  auto step = [&](std::size_t at) {
-    const std::uint32_t following = next[string + pixel[at]];
-    if (following != 0) string = following;
-    return following != 0;
-  };
-  for (; end - pixel >= 4; pixel += 4) {
-    if (!step(0)) break;
-    if (!step(1)) {
-      pixel += 1;
-      break;
-    }
-    if (!step(2)) {
-      pixel += 2;
-      break;
-    }
-    if (!step(3)) {
-      pixel += 3;
-      break;
-    }
-  }
-  for (; pixel != end && step(0); ++pixel) {
-  }
-  row = static_cast<std::uint32_t>(string);
-  return pixel;
-}
-
-// How many of the pixels from `pixel` up to `end` are `value`, eight at a time.
-std::size_t runOf(std::uint8_t value, const std::uint8_t* pixel, const std::uint8_t* end) {
+// How many of the pixels from `pixel` are `value`, up to `most` of them and not
+// beyond `end`: eight at a time, so that a short run costs one comparison.
+std::size_t runOf(std::uint8_t value, const std::uint8_t* pixel, std::size_t most,
+                  const std::uint8_t* end) {
   const std::uint8_t* p = pixel;
   for (; end - p >= 8; p += 8) {
     const std::uint64_t others = eightPixels(p) ^ eightOf(value);
-    if (others != 0) return static_cast<std::size_t>(p - pixel) + std::countr_zero(others) / 8;
+    const std::size_t run = static_cast<std::size_t>(p - pixel);
+    if (others != 0) return std::min(most, run + std::countr_zero(others) / 8);
+    if (run + 8 >= most) return most;
   }
-  while (p != end && *p == value) ++p;
+  while (p != end && *p == value && static_cast<std::size_t>(p - pixel) < most) ++p;
   return static_cast<std::size_t>(p - pixel);
 }
 
@@ -164,38 +133,27 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
   constexpr unsigned shift = kShift;
   constexpr unsigned clearCode = 1u << shift;
   constexpr unsigned endCode = clearCode + 1;
-  // A row of the table per code, an entry per pixel value: the row of the code that
-  // follows, so that going along a string needs no multiplication.
+  // A row of the table per code, an entry per pixel value.
   constexpr std::size_t rowWidth = clearCode;
   next_.resize(kCodes * rowWidth);
-  runCode_.resize(kCodes * rowWidth);
-  runLength_.resize(kCodes);
-  std::uint32_t* const next = next_.data();
+  chains_.resize(kCodes);
+  head_.resize(kCodes);
+  depth_.resize(kCodes);
+  std::uint16_t* const next = next_.data();
+  std::uint16_t* const head = head_.data();
+  std::uint16_t* const depth = depth_.data();
   BitPacker out(packed_.get());
   unsigned nextCode = 0, width = 0, limit = 0;
   auto restart = [&] {
     nextCode = endCode + 1;
     width = shift + 1;
     limit = 1u << width;
-    std::fill_n(next, clearCode * rowWidth, std::uint32_t{0});  // the rows of single pixels
+    std::fill_n(next, clearCode * rowWidth, std::uint16_t{0});  // the rows of single pixels
     for (unsigned single = 0; single < clearCode; ++single) {
-      longestRun_[single] = 1;
-      runCode_[single * kCodes + 1] = static_cast<std::uint16_t>(single);
-      runLength_[single] = 1;
+      head[single] = static_cast<std::uint16_t>(single);
+      depth[single] = 0;
+      chains_[single].assign(1, static_cast<std::uint16_t>(single));
     }
-  };
-  // Code nextCode is `code` and `value`: a longer run of `value` when `code` is the
-  // longest run of it so far.
-  auto noteRun = [&](unsigned code, unsigned value) {
-    const unsigned length = runLength_[code];
-    // Only codes up to the longest run of `value` are its runs; beyond, the table
-    // may still hold codes from before a clear.
-    const bool longer =
-        length != 0 && length == longestRun_[value] && runCode_[value * kCodes + length] == code;
-    runLength_[nextCode] = static_cast<std::uint16_t>(longer ? length + 1 : 0);
-    if (!longer) return;
-    longestRun_[value] = static_cast<std::uint16_t>(length + 1);
-    runCode_[value * kCodes + length + 1] = static_cast<std::uint16_t>(nextCode);
   };
   // The code size grows once the next free code no longer fits: checked after each
   // code is sent, before the code it makes is entered, as giflib does.
@@ -209,31 +167,54 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
   if (!values.empty()) {
     const std::uint8_t* pixel = values.data();
     const std::uint8_t* const end = pixel + values.size();
-    unsigned value = *pixel++;  // the first pixel of a string
-    std::uint32_t row = 0;
+    unsigned code = *pixel++;  // the string so far
+    unsigned last = code;      // its last pixel
     for (;;) {
-      // A string that starts with a run takes the run's longest code at once.
-      const unsigned longest = longestRun_[value];
-      const std::size_t run = runOf(static_cast<std::uint8_t>(value), pixel,
-                                    pixel + std::min<std::ptrdiff_t>(end - pixel, longest - 1));
-      row = std::uint32_t{runCode_[value * kCodes + 1 + run]} << shift;
-      pixel = longestString(next, row, pixel + run, end);
+      while (pixel != end) {
+        const unsigned value = *pixel;
+        if (value == last) {
+          const std::vector<std::uint16_t>& chain = chains_[head[code]];
+          const std::size_t at = depth[code];
+          const std::size_t room = chain.size() - 1 - at;
+          if (room == 0) break;
+          const std::size_t run = runOf(static_cast<std::uint8_t>(value), pixel, room, end);
+          code = chain[at + run];
+          pixel += run;
+          // At the chain's end the string cannot take its last value again.
+          if (run == room && (pixel == end || *pixel == value)) break;
+          continue;
+        }
+        const unsigned following = next[(code << shift) + value];
+        if (following == 0) break;
+        code = following;
+        last = value;
+        ++pixel;
+      }
       if (pixel == end) break;
-      const unsigned code = row >> shift;
-      value = *pixel++;
+      const unsigned value = *pixel++;
       send(code);
       if (nextCode >= kTableFull) {
         send(clearCode);
         restart();
       } else {
-        const std::uint32_t newRow = nextCode << shift;
-        next[row + value] = newRow;
-        std::fill_n(next + newRow, rowWidth, std::uint32_t{0});
-        noteRun(code, value);
+        next[(code << shift) + value] = static_cast<std::uint16_t>(nextCode);
+        std::fill_n(next + (std::size_t{nextCode} << shift), rowWidth, std::uint16_t{0});
+        if (value == last) {
+          const std::uint16_t h = head[code];
+          chains_[h].push_back(static_cast<std::uint16_t>(nextCode));
+          head[nextCode] = h;
+          depth[nextCode] = static_cast<std::uint16_t>(depth[code] + 1);
+        } else {
+          head[nextCode] = static_cast<std::uint16_t>(nextCode);
+          depth[nextCode] = 0;
+          chains_[nextCode].assign(1, static_cast<std::uint16_t>(nextCode));
+        }
         ++nextCode;
       }
+      code = value;
+      last = value;
     }
-    send(row >> shift);
+    send(code);
   }
   send(endCode);
   packedSize_ = out.finish();

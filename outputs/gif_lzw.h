@@ -31,13 +31,14 @@ class LzwEncoder {
   template <unsigned kShift>
   void encodeAt(std::span<const std::uint8_t> values);
 
-  std::vector<std::uint32_t> next_;  // the code after (code, pixel), 0 for none
-  // Runs of one value, which the frames' unchanged stretches are made of: the code
-  // of `value` repeated `length` times at [value * 4096 + length], for lengths up
-  // to the value's longest so far; and the length of each code's run (0: not one).
-  std::vector<std::uint16_t> runCode_;
-  std::array<std::uint16_t, 256> longestRun_{};
-  std::vector<std::uint16_t> runLength_;
+  std::vector<std::uint16_t> next_;  // the code after (code, pixel), 0 for none
+  // Strings that end in a run of one value, which the frames' unchanged stretches
+  // are made of: the codes of a string and of it followed by its last value once,
+  // twice and so on, kept in the chain of the first of them, its head; a chain grows
+  // only at its end. For each code, the head of its chain and its place in it.
+  std::vector<std::vector<std::uint16_t>> chains_;
+  std::vector<std::uint16_t> head_;
+  std::vector<std::uint16_t> depth_;
   std::vector<std::uint8_t> masked_;  // pixels cut down to the code size
   // The codes' bytes, before the sub-blocks: room for the most a frame can make,
   // left uncleared, so that only the pages the codes fill are ever touched.

@@ -31,6 +31,21 @@ std::vector<std::uint8_t> noise(std::size_t count, unsigned bits, std::uint32_t 
   return pixels;
 }
 
+// Runs of values from a generator, each of 1 to `longest` pixels, `count` pixels in
+// all: at `bits` bits, in as few as `values` values (two make the same strings end
+// in long runs again and again).
+std::vector<std::uint8_t> runs(std::size_t count, unsigned bits, unsigned values, unsigned longest,
+                               std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  std::vector<std::uint8_t> pixels;
+  while (pixels.size() < count) {
+    const auto value = static_cast<std::uint8_t>(generator() % values & ((1u << bits) - 1));
+    pixels.insert(pixels.end(), 1 + generator() % longest, value);
+  }
+  pixels.resize(count);
+  return pixels;
+}
+
 int append(GifFileType* gif, const GifByteType* bytes, int length) {
   static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), length);
   return length;
@@ -85,6 +100,13 @@ TEST(GifLzwTest, EveryImageIsCompressedAsGiflibCompressesIt) {
       {64, 64, 4, noise(64 * 64, 8, 7)},
   };
   for (int bits = 1; bits <= 8; ++bits) images.push_back({2, 2, bits, noise(4, bits, 8)});
+  // Strings that end in a run, at every code size: runs longer than the longest
+  // string of them so far, shorter ones, runs across a clear code and at the end.
+  for (unsigned bits = 1; bits <= 8; ++bits) {
+    images.push_back({640, 480, static_cast<int>(bits), runs(whole, bits, 256, 300, 20 + bits)});
+    images.push_back({640, 480, static_cast<int>(bits), runs(whole, bits, 2, 90, 30 + bits)});
+    images.push_back({640, 480, static_cast<int>(bits), runs(whole, bits, 256, 6, 40 + bits)});
+  }
   // The attractors' kind of frame: a few points in a field of one index, each pixel
   // twice across and each row two or three times.
   std::vector<std::uint8_t> sparse(whole, 15);
@@ -92,12 +114,12 @@ TEST(GifLzwTest, EveryImageIsCompressedAsGiflibCompressesIt) {
   for (std::size_t i = 0; i < points.size(); ++i) sparse[i * 97 / 2 * 2 % whole] = points[i];
   images.push_back({640, 480, 4, sparse});
   // Runs of every length up to 40 of one value after another, through many clears.
-  std::vector<std::uint8_t> runs;
+  std::vector<std::uint8_t> cycled;
   std::mt19937 lengths(11);
-  for (std::uint8_t value = 0; runs.size() < whole; value = (value + 7) % 16)
-    runs.insert(runs.end(), 1 + lengths() % 40, value);
-  runs.resize(whole);
-  images.push_back({640, 480, 4, runs});
+  for (std::uint8_t value = 0; cycled.size() < whole; value = (value + 7) % 16)
+    cycled.insert(cycled.end(), 1 + lengths() % 40, value);
+  cycled.resize(whole);
+  images.push_back({640, 480, 4, cycled});
   LzwEncoder encoder;  // one for all, as a recording uses it
   for (const Image& image : images) {
     EXPECT_TRUE(test::SameBytes(giflibImageData(image), encodedImageData(encoder, image)))
@@ -105,21 +127,29 @@ TEST(GifLzwTest, EveryImageIsCompressedAsGiflibCompressesIt) {
   }
 }
 
-// Images of every length in a range, all starts of one noise frame: the image ends
-// at each code size as it grows, and just before, at and after the first clear code
-// (8-bit noise makes a code of nearly every pixel: 3837 codes fill the table).
+// Images of every length in a range, all starts of one frame: the image ends at each
+// code size as it grows, and just before, at and after the first clear code (8-bit
+// noise makes a code of nearly every pixel: 3837 codes fill the table); in a frame of
+// runs, inside a run, at its end or at the start of the next, while the strings that
+// end in runs grow, and around a clear code among runs too.
 TEST(GifLzwTest, AnImageMayEndAnywhere) {
-  struct Lengths {
+  struct Starts {
     int bits;
     int from, to;
+    std::vector<std::uint8_t> pixels;  // `to` of them
   };
-  for (const Lengths lengths : {Lengths{2, 1, 1200}, Lengths{8, 3700, 4400}}) {
-    const std::vector<std::uint8_t> pixels = noise(lengths.to, lengths.bits, 10);
+  const Starts startsOf[] = {
+      {2, 1, 1200, noise(1200, 2, 10)},           {8, 3700, 4400, noise(4400, 8, 10)},
+      {4, 1, 3000, runs(3000, 4, 2, 40, 12)},     {1, 1, 1500, runs(1500, 1, 2, 40, 13)},
+      {8, 6300, 7300, runs(7300, 8, 256, 3, 14)},
+  };
+  for (const Starts& starts : startsOf) {
     LzwEncoder encoder;
-    for (int length = lengths.from; length <= lengths.to; ++length) {
-      const Image image{length, 1, lengths.bits, {pixels.begin(), pixels.begin() + length}};
+    for (int length = starts.from; length <= starts.to; ++length) {
+      const Image image{
+          length, 1, starts.bits, {starts.pixels.begin(), starts.pixels.begin() + length}};
       ASSERT_EQ(giflibImageData(image), encodedImageData(encoder, image))
-          << length << " pixels at " << lengths.bits << " bits";
+          << length << " pixels at " << starts.bits << " bits";
     }
   }
 }
