@@ -13,6 +13,9 @@ namespace {
 constexpr unsigned kTableFull = 4095;
 constexpr std::size_t kCodes = 4096;
 constexpr std::size_t kMaxBlock = 255;
+// The room for the chains' codes between two clear codes: a chain of n codes has
+// taken at most 4n in all as it moved to twice its room, and the table has 4096.
+constexpr std::size_t kChainRoom = 4 * kCodes;
 
 // Codes of varying width into bytes, the first code in the lowest bits, into
 // `bytes`, which has room for every byte and eight more: four bytes are stored at a
@@ -136,12 +139,14 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
   // A row of the table per code, an entry per pixel value.
   constexpr std::size_t rowWidth = clearCode;
   next_.resize(kCodes * rowWidth);
+  places_.resize(kCodes);
   chains_.resize(kCodes);
-  head_.resize(kCodes);
-  depth_.resize(kCodes);
+  chainCodes_.resize(kChainRoom);
   std::uint16_t* const next = next_.data();
-  std::uint16_t* const head = head_.data();
-  std::uint16_t* const depth = depth_.data();
+  Place* const places = places_.data();
+  Chain* const chains = chains_.data();
+  std::uint16_t* const chainCodes = chainCodes_.data();
+  std::uint32_t chainCodesUsed = 0;
   BitPacker out(packed_.get());
   unsigned nextCode = 0, width = 0, limit = 0;
   auto restart = [&] {
@@ -150,10 +155,30 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
     limit = 1u << width;
     std::fill_n(next, clearCode * rowWidth, std::uint16_t{0});  // the rows of single pixels
     for (unsigned single = 0; single < clearCode; ++single) {
-      head[single] = static_cast<std::uint16_t>(single);
-      depth[single] = 0;
-      chains_[single].assign(1, static_cast<std::uint16_t>(single));
+      places[single] = Place{static_cast<std::uint16_t>(single), 0};
+      chains[single] = Chain{};
     }
+    chainCodesUsed = 0;
+  };
+  // Code nextCode is `code` followed by its last value again: the next in its chain.
+  auto lengthen = [&](unsigned code) {
+    const Place place = places[code];
+    Chain& chain = chains[place.head];
+    if (chain.length >= chain.room) {
+      // Moved to room of twice its length at the end of the room used.
+      const std::uint32_t start = chainCodesUsed;
+      if (chain.room == 0) {
+        chainCodes[start] = place.head;
+      } else {
+        std::copy_n(chainCodes + chain.start, chain.length, chainCodes + start);
+      }
+      chain.start = start;
+      chain.room = static_cast<std::uint16_t>(std::max(4, 2 * chain.length));
+      chainCodesUsed += chain.room;
+    }
+    chainCodes[chain.start + chain.length] = static_cast<std::uint16_t>(nextCode);
+    ++chain.length;
+    places[nextCode] = Place{place.head, static_cast<std::uint16_t>(place.depth + 1)};
   };
   // The code size grows once the next free code no longer fits: checked after each
   // code is sent, before the code it makes is entered, as giflib does.
@@ -173,12 +198,12 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
       while (pixel != end) {
         const unsigned value = *pixel;
         if (value == last) {
-          const std::vector<std::uint16_t>& chain = chains_[head[code]];
-          const std::size_t at = depth[code];
-          const std::size_t room = chain.size() - 1 - at;
+          const Place place = places[code];
+          const Chain chain = chains[place.head];
+          const std::size_t room = chain.length - 1u - place.depth;
           if (room == 0) break;
           const std::size_t run = runOf(static_cast<std::uint8_t>(value), pixel, room, end);
-          code = chain[at + run];
+          code = chainCodes[chain.start + place.depth + run];
           pixel += run;
           // At the chain's end the string cannot take its last value again.
           if (run == room && (pixel == end || *pixel == value)) break;
@@ -200,14 +225,10 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
         next[(code << shift) + value] = static_cast<std::uint16_t>(nextCode);
         std::fill_n(next + (std::size_t{nextCode} << shift), rowWidth, std::uint16_t{0});
         if (value == last) {
-          const std::uint16_t h = head[code];
-          chains_[h].push_back(static_cast<std::uint16_t>(nextCode));
-          head[nextCode] = h;
-          depth[nextCode] = static_cast<std::uint16_t>(depth[code] + 1);
+          lengthen(code);
         } else {
-          head[nextCode] = static_cast<std::uint16_t>(nextCode);
-          depth[nextCode] = 0;
-          chains_[nextCode].assign(1, static_cast<std::uint16_t>(nextCode));
+          places[nextCode] = Place{static_cast<std::uint16_t>(nextCode), 0};
+          chains[nextCode] = Chain{};
         }
         ++nextCode;
       }

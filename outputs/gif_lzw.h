@@ -34,11 +34,22 @@ class LzwEncoder {
   std::vector<std::uint16_t> next_;  // the code after (code, pixel), 0 for none
   // Strings that end in a run of one value, which the frames' unchanged stretches
   // are made of: the codes of a string and of it followed by its last value once,
-  // twice and so on, kept in the chain of the first of them, its head; a chain grows
-  // only at its end. For each code, the head of its chain and its place in it.
-  std::vector<std::vector<std::uint16_t>> chains_;
-  std::vector<std::uint16_t> head_;
-  std::vector<std::uint16_t> depth_;
+  // twice and so on make the chain of the first of them, its head; a chain grows
+  // only at its end. For each code, the head of its chain and its place in it; for
+  // each head, where its chain's codes are in `chainCodes_` (none for a chain of the
+  // head alone).
+  struct Place {
+    std::uint16_t head;
+    std::uint16_t depth;
+  };
+  struct Chain {
+    std::uint32_t start = 0;
+    std::uint16_t length = 1;
+    std::uint16_t room = 0;
+  };
+  std::vector<Place> places_;
+  std::vector<Chain> chains_;
+  std::vector<std::uint16_t> chainCodes_;
   std::vector<std::uint8_t> masked_;  // pixels cut down to the code size
   // The codes' bytes, before the sub-blocks: room for the most a frame can make,
   // left uncleared, so that only the pages the codes fill are ever touched.
