@@ -6,7 +6,6 @@
 // of every code and pixel value, which the few colours of the screen make small.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
