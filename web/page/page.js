@@ -52,6 +52,7 @@ const mathgalleryPage = (() => {
   let paintWaiters = [];
   let presents = 0;
   let firstPictureAt = null; // ms from the start of the page's loading
+  let begunAt = null; // when the program began its show, on the same clock
 
   function draw() {
     framePending = false;
@@ -250,6 +251,7 @@ const mathgalleryPage = (() => {
   }
 
   function begin(entries, firstShown, lastShown, clockText, length) {
+    begunAt = performance.now();
     catalogue = entries;
     first = firstShown;
     last = lastShown;
@@ -456,6 +458,7 @@ const mathgalleryPage = (() => {
     },
     presents: () => presents,
     firstPictureMs: () => firstPictureAt,
+    begunMs: () => begunAt,
     linkToShown,
   };
 })();

@@ -10,7 +10,10 @@
 // The second form times the show without waiting (count-ns=0) in the page against
 // the native headless show, in PAIRS pairs of runs, in turn one first and the other
 // (bench/speed.sh): the page from its address being opened to its outcome, the
-// native program from its start to its end, both in wall time.
+// native program from its start to its end, both in wall time. Beside it, the two
+// parts of the page's time: its start (from the address opened to the program
+// beginning its show) and its computation (from there to the outcome), this one
+// against the native show's own work (its run less a run of --version).
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -68,20 +71,33 @@ async function launchBrowser() {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// The page's show without waiting, in ms from its address being opened to its
-// outcome, as the page's own clock has it.
+// The page's show without waiting, as the page's own clock has it (0 when its
+// address is opened): { whole: ms to its outcome, start: ms to the program
+// beginning its show }.
 async function pageShowMs(page) {
   await page.goto(new URL("?clock=12:34:56.78&count-ns=0", pageUrl).href);
   await page.waitForFunction(() => window.mathgalleryEnded !== undefined, null, { timeout: 600000 });
-  return page.evaluate(() => window.mathgalleryEnded);
+  return page.evaluate(() => ({ whole: window.mathgalleryEnded, start: mathgalleryPage.begunMs() }));
 }
 
-function nativeShowMs() {
+function nativeMs(args) {
   const start = process.hrtime.bigint();
-  const run = spawnSync(program, ["--headless", "--count-ns", "0", "--clock", "12:34:56.78"],
-    { stdio: "ignore" });
+  const run = spawnSync(program, args, { stdio: "ignore" });
   if (run.status !== 0) throw new Error(`${program} ended with status ${run.status}`);
   return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
+// The native show without waiting and --version, in ms: { whole, version }.
+function nativeShowMs() {
+  const whole = nativeMs(["--headless", "--count-ns", "0", "--clock", "12:34:56.78"]);
+  return { whole, version: nativeMs(["--version"]) };
+}
+
+function printRatio(what, pageValues, nativeValues) {
+  const ratios = pageValues.map((p, i) => p / nativeValues[i]);
+  console.log(`  ${what}: median ${median(pageValues).toFixed(2)} ms against ` +
+    `${median(nativeValues).toFixed(2)} ms; ratio ${median(ratios).toFixed(3)} x ` +
+    `(pairs ${Math.min(...ratios).toFixed(3)} to ${Math.max(...ratios).toFixed(3)})`);
 }
 
 if (noWaiting) {
@@ -95,24 +111,22 @@ if (noWaiting) {
     }).observe(document, { attributes: true, subtree: true, attributeFilter: ["data-outcome"] });
   });
   await pageShowMs(page); // the first load fills the browser's caches
-  const pageMs = [], nativeMs = [], ratios = [];
+  const pages = [], natives = [];
   for (let pair = 0; pair < pairs; pair++) {
-    let p, n;
     if (pair % 2 === 0) {
-      p = await pageShowMs(page);
-      n = nativeShowMs();
+      pages.push(await pageShowMs(page));
+      natives.push(nativeShowMs());
     } else {
-      n = nativeShowMs();
-      p = await pageShowMs(page);
+      natives.push(nativeShowMs());
+      pages.push(await pageShowMs(page));
     }
-    pageMs.push(p);
-    nativeMs.push(n);
-    ratios.push(p / n);
   }
-  console.log(`5. the page at count-ns=0 against the native show (wall time)`);
-  console.log(`  median of ${pairs} pairs: ${median(pageMs).toFixed(2)} ms against ` +
-    `${median(nativeMs).toFixed(2)} ms; ratio ${median(ratios).toFixed(3)} x ` +
-    `(pairs ${Math.min(...ratios).toFixed(3)} to ${Math.max(...ratios).toFixed(3)})`);
+  console.log(`5. the page at count-ns=0 against the native show (wall time, ${pairs} pairs)`);
+  printRatio("the whole show", pages.map((p) => p.whole), natives.map((n) => n.whole));
+  printRatio("the page's start (address to the show's beginning) against the whole native show",
+    pages.map((p) => p.start), natives.map((n) => n.whole));
+  printRatio("the computation (the show's beginning to its outcome) against the native show's own work",
+    pages.map((p) => p.whole - p.start), natives.map((n) => n.whole - n.version));
   console.log("  goal: <= 2 x");
   await browser.close();
   await server.close();
