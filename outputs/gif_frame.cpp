@@ -114,9 +114,15 @@ std::array<std::uint8_t, 256> mapIndices(const FrameImage& frame, const Layout& 
                                          const std::array<bool, 256>& marked) {
   const std::vector<PackedRgb>& map = frame.localMap.empty() ? globalMap : frame.localMap;
   std::array<std::uint8_t, 256> mapIndex{};
-  for (int index = 0; index < 256; ++index) {
-    if (marked[index])
-      mapIndex[index] = static_cast<std::uint8_t>(indexOf(map, after.colours[index]));
+  // A frame marks a few indices of 256: eight marks are skipped at a time.
+  for (int eight = 0; eight < 256; eight += 8) {
+    std::uint64_t marks;
+    std::memcpy(&marks, marked.data() + eight, sizeof marks);
+    if (marks == 0) continue;
+    for (int index = eight; index < eight + 8; ++index) {
+      if (marked[index])
+        mapIndex[index] = static_cast<std::uint8_t>(indexOf(map, after.colours[index]));
+    }
   }
   return mapIndex;
 }
@@ -294,6 +300,88 @@ class ScreenFrame {
   Rect rect_;
   ScreenRect area_;
   KeptTest kept_;
+};
+
+// A frame over a picture of the same layout where only the screen pixels
+// `candidates` can differ: the same frame as a ScreenFrame makes, worked out from
+// those pixels alone. Every other pixel stays as it was, so the frame is the
+// transparent index but for the pixels that changed, which are surveyed in the order
+// a ScreenFrame meets them (row by row) so that the colour map comes out the same.
+class PointsFrame {
+ public:
+  PointsFrame(PictureView before, PictureView after, Rect rect, std::span<const Pixel> candidates,
+              FrameStore& store)
+      : whole_(&before, after, rect, store),
+        before_(before),
+        after_(after),
+        rect_(rect),
+        area_(under(after.layout, rect)),
+        store_(store),
+        kept_{before.layout.colours, after.layout.colours, true} {
+    changed_.reserve(candidates.size());
+    for (const Pixel p : candidates) {
+      if (p.column < area_.left || p.column >= area_.right || p.row < area_.top ||
+          p.row >= area_.bottom)
+        continue;  // outside the frame: the same as before, as every pixel there is
+      if (!kept_(before_.row(p.row)[p.column], after_.row(p.row)[p.column])) changed_.push_back(p);
+    }
+    std::ranges::sort(changed_, [](Pixel a, Pixel b) {
+      return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    const auto [first, last] = std::ranges::unique(
+        changed_, [](Pixel a, Pixel b) { return a.row == b.row && a.column == b.column; });
+    changed_.erase(first, last);
+  }
+
+  Survey survey() const {
+    Survey s;
+    const std::size_t area = static_cast<std::size_t>(area_.right - area_.left) *
+                             static_cast<std::size_t>(area_.bottom - area_.top);
+    s.anyKept = changed_.size() < area;
+    for (const Pixel p : changed_) {
+      const std::uint8_t index = after_.row(p.row)[p.column];
+      if (!s.changed[index]) {
+        s.changed[index] = true;
+        addOnce(s.needed, after_.layout.colours[index]);
+      }
+    }
+    return s;
+  }
+
+  bool allIn(const std::vector<PackedRgb>& map) const { return whole_.allIn(map); }
+
+  void writePixels(FrameImage& frame, const Survey& s,
+                   const std::vector<PackedRgb>& globalMap) const {
+    // Without a transparent index every pixel is sent in its colour.
+    if (frame.transparent == kNoTransparentColour) return whole_.writePixels(frame, s, globalMap);
+    const std::array<std::uint8_t, 256> mapIndex =
+        mapIndices(frame, after_.layout, globalMap, s.changed);
+    const Layout& l = after_.layout;
+    const auto width = static_cast<std::size_t>(rect_.width());
+    frame.pixels = std::move(store_.pixels);
+    frame.pixels.assign(width * static_cast<std::size_t>(rect_.height()),
+                        static_cast<std::uint8_t>(frame.transparent));
+    for (const Pixel p : changed_) {
+      const std::uint8_t value = mapIndex[after_.row(p.row)[p.column]];
+      const int left = std::max(rect_.left, p.column * l.scaleX) - rect_.left;
+      const int right = std::min(rect_.right, (p.column + 1) * l.scaleX) - rect_.left;
+      const int top = std::max(rect_.top, l.logicalTop(p.row)) - rect_.top;
+      const int bottom = std::min(rect_.bottom, l.logicalTop(p.row + 1)) - rect_.top;
+      for (int row = top; row < bottom; ++row)
+        std::fill(frame.pixels.begin() + static_cast<std::ptrdiff_t>(row * width + left),
+                  frame.pixels.begin() + static_cast<std::ptrdiff_t>(row * width + right), value);
+    }
+  }
+
+ private:
+  ScreenFrame whole_;  // for what needs every pixel of the frame
+  PictureView before_;
+  PictureView after_;
+  Rect rect_;
+  ScreenRect area_;
+  FrameStore& store_;
+  KeptTest kept_;
+  std::vector<Pixel> changed_;  // the screen pixels that changed, row by row
 };
 
 // A frame over a picture of another mode or palette, worked out pixel by logical
@@ -529,6 +617,14 @@ FrameImage makeFrame(PictureView before, PictureView after, Rect rect,
   if (before.layout.sameGeometry(after.layout))
     return build(ScreenFrame(&before, after, rect, store), rect, globalMap);
   return build(LogicalFrame(before, after, rect, store), rect, globalMap);
+}
+
+FrameImage makeFrameAmong(PictureView before, PictureView after, Rect rect,
+                          std::span<const Pixel> candidates,
+                          const std::vector<PackedRgb>& globalMap, FrameStore& store) {
+  if (!before.layout.sameLayout(after.layout))
+    return makeFrame(before, after, rect, globalMap, store);
+  return build(PointsFrame(before, after, rect, candidates, store), rect, globalMap);
 }
 
 FrameImage makeFrame(PictureView after, Rect rect, const std::vector<PackedRgb>& globalMap) {

@@ -130,6 +130,12 @@ FrameImage makeFrame(PictureView after, Rect rect, const std::vector<PackedRgb>&
                      FrameStore& store);
 FrameImage makeFrame(PictureView before, PictureView after, Rect rect,
                      const std::vector<PackedRgb>& globalMap, FrameStore& store);
+// The same frame as makeFrame(before, after, rect, globalMap, store) when only the
+// screen pixels `candidates` of `after` can differ from `before` (duplicates allowed):
+// where the pictures have the same layout, only those pixels are looked at.
+FrameImage makeFrameAmong(PictureView before, PictureView after, Rect rect,
+                          std::span<const Pixel> candidates,
+                          const std::vector<PackedRgb>& globalMap, FrameStore& store);
 
 }  // namespace gif
 }  // namespace mg

@@ -131,10 +131,19 @@ class GifRecording final : public GifRecorder, private gif::Frames {
       shownIsScreen();
       return true;
     }
-    const Rect rect = changedSinceShown(now);
+    // While the screen's generation counted nothing but points, only their pixels can
+    // differ from shown_.
+    const bool onlyPoints = onlyPointsSinceShown();
+    const Rect rect =
+        onlyPoints ? gif::changedRectAmong(*shown_, now, plotted_) : gif::changedRect(*shown_, now);
+    if (rect.empty()) {
+      shownIsScreen();
+      return false;
+    }
+    unwritten_.push_back(onlyPoints
+                             ? gif::makeFrameAmong(*shown_, now, rect, plotted_, globalMap_, store_)
+                             : gif::makeFrame(*shown_, now, rect, globalMap_, store_));
     shownIsScreen();
-    if (rect.empty()) return false;
-    unwritten_.push_back(gif::makeFrame(*shown_, now, rect, globalMap_, store_));
     const std::optional<ScreenArea> changed = areaOf(*shown_, layout, rect);
     // The picture under the last frame becomes the one this frame shows: it differs
     // from the screen only where the last frame or this one changed something.
@@ -161,13 +170,10 @@ class GifRecording final : public GifRecorder, private gif::Frames {
     shownIsScreen();
   }
 
-  // What changed on the screen since shown_ was taken from it. While the screen's
-  // generation counted nothing but points, only their pixels can differ.
-  Rect changedSinceShown(PictureView now) const {
-    const bool onlyPoints =
-        plottedComplete_ && screen_.generation() - shownGeneration_ == pointsSinceShown_;
-    return onlyPoints ? gif::changedRectAmong(*shown_, now, plotted_)
-                      : gif::changedRect(*shown_, now);
+  // Whether the screen changed by nothing but the points in plotted_ since shown_ was
+  // taken from it.
+  bool onlyPointsSinceShown() const {
+    return plottedComplete_ && screen_.generation() - shownGeneration_ == pointsSinceShown_;
   }
 
   // shown_ shows the screen from now: the points are counted again.

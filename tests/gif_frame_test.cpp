@@ -203,6 +203,93 @@ TEST(GifFrameTest, AFrameInTheMemoryOfAnotherSendsOnlyItsOwnPixels) {
   EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{3, 1, 3, 3}));
 }
 
+// Where only plotted points can have changed, the frame is worked out from them alone.
+TEST(GifFrameTest, AFrameAmongPointsSendsOnlyThoseThatChanged) {
+  // Pixels 2 x 2 logical pixels: (1, 0) and (2, 1) changed, (0, 1) plotted again in
+  // its own colour, (1, 0) named twice.
+  const Picture before = picture({"0000", "0000"}, kFour, 2, 2);
+  const Picture after = picture({"0200", "0010"}, kFour, 2, 2);
+  FrameStore store;
+  const FrameImage frame =
+      makeFrameAmong(before, after, Rect{2, 0, 6, 4},
+                     std::vector<Pixel>{{2, 1}, {1, 0}, {0, 1}, {1, 0}}, kFour, store);
+  EXPECT_TRUE(frame.localMap.empty());
+  EXPECT_EQ(frame.transparent, 3);
+  EXPECT_EQ(frame.pixels, (std::vector<std::uint8_t>{2, 2, 3, 3,  //
+                                                     2, 2, 3, 3,  //
+                                                     3, 3, 1, 1,  //
+                                                     3, 3, 1, 1}));
+}
+
+// The same frame as the one that looks at every pixel, in every case that decides
+// what a frame sends.
+TEST(GifFrameTest, AFrameAmongPointsIsTheFrameOfEveryPixel) {
+  const std::vector<PackedRgb> five = {kBlack, kRed, kGreen, kBlue, kWhite};
+  const std::vector<PackedRgb> twice = {kBlack, kRed, kGreen, kRed};
+  struct Case {
+    const char* what;
+    Picture before, after;
+    Rect rect;
+    std::vector<Pixel> points;
+    std::vector<PackedRgb> globalMap;
+  };
+  const std::vector<Case> cases = {
+      {"colours in a local map in the order of the rows, not of the points",
+       picture({"0000", "0000"}, five),
+       picture({"0400", "3000"}, five),
+       Rect{0, 0, 2, 2},
+       {{0, 1}, {1, 0}},
+       kFour},
+      {"a point in a colour that two indices show stays as it was",
+       picture({"0100", "0000"}, twice),
+       picture({"0300", "0020"}, twice),
+       Rect{1, 0, 3, 2},
+       {{1, 0}, {2, 1}},
+       twice},
+      {"every pixel changed: no transparent index",
+       picture({"00", "00"}, kFour),
+       picture({"12", "31"}, kFour),
+       Rect{0, 0, 2, 2},
+       {{0, 0}, {1, 0}, {0, 1}, {1, 1}},
+       kFour},
+      {"every index needed: kept pixels sent as they are",
+       picture({"1111", "0000"}, kFour),
+       picture({"0320", "1000"}, kFour),
+       Rect{0, 0, 4, 2},
+       {{0, 0}, {1, 0}, {2, 0}, {0, 1}},
+       kFour},
+      {"a rectangle through the middle of wide pixels",
+       picture({"0000", "0000"}, kFour, 2, 3),
+       picture({"0100", "0020"}, kFour, 2, 3),
+       Rect{3, 1, 5, 5},
+       {{1, 0}, {2, 1}},
+       kFour},
+      {"points outside the rectangle",
+       picture({"0000", "0000"}, kFour),
+       picture({"0100", "0000"}, kFour),
+       Rect{1, 0, 2, 1},
+       {{1, 0}, {3, 1}, {0, 0}},
+       kFour},
+      {"another palette: every pixel compared",
+       picture({"0000"}, kFour),
+       picture({"0100"}, {kWhite, kRed, kGreen, kBlue}),
+       Rect{0, 0, 4, 1},
+       {{1, 0}},
+       kFour},
+  };
+  for (const Case& c : cases) {
+    FrameStore store;
+    store.pixels.assign(64, 7);
+    const FrameImage among =
+        makeFrameAmong(c.before, c.after, c.rect, c.points, c.globalMap, store);
+    const FrameImage every = makeFrame(c.before, c.after, c.rect, c.globalMap);
+    EXPECT_EQ(among.rect, every.rect) << c.what;
+    EXPECT_EQ(among.localMap, every.localMap) << c.what;
+    EXPECT_EQ(among.transparent, every.transparent) << c.what;
+    EXPECT_EQ(among.pixels, every.pixels) << c.what;
+  }
+}
+
 TEST(GifFrameTest, ColourMapSizesArePowersOfTwo) {
   const std::pair<int, int> cases[] = {{0, 2}, {1, 2},   {2, 2},   {3, 4},    {4, 4},
                                        {5, 8}, {16, 16}, {17, 32}, {256, 256}};
