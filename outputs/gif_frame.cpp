@@ -175,8 +175,10 @@ struct KeptTest {
   const std::array<PackedRgb, 256>& after;
   bool samePalette;  // then the same index is the same colour
 
+  // Both sides evaluated, without a jump: in a picture drawn anew kept and changed
+  // pixels come at random.
   bool operator()(std::uint8_t was, std::uint8_t now) const {
-    return (samePalette && was == now) || before[was] == after[now];
+    return static_cast<bool>((samePalette & (was == now)) | (before[was] == after[now]));
   }
 };
 
@@ -210,7 +212,8 @@ void widenRow(const std::uint8_t* now, const std::uint8_t* was, int count, Scale
     }
     for (; x < block; ++x) {
       const std::uint8_t index = now[x];
-      put(values.kept(was[x], index) ? values.transparent : values.mapIndex[index]);
+      const std::uint8_t sent = values.mapIndex[index];
+      put(values.kept(was[x], index) ? values.transparent : sent);
     }
   }
 }
@@ -244,9 +247,10 @@ class ScreenFrame {
         }
         for (; x < block; ++x) {
           const std::uint8_t index = now[x];
-          if (was && kept_(was[x], index)) {
-            s.anyKept = true;
-          } else if (!s.changed[index]) {
+          const bool kept = was && kept_(was[x], index);
+          s.anyKept |= kept;
+          // Rare: a changed pixel of an index not seen before.
+          if (!kept & !s.changed[index]) {
             s.changed[index] = true;
             addOnce(s.needed, colours[index]);
           }
