@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "outputs/pixel_words.h"
 
@@ -18,21 +19,23 @@ constexpr std::size_t kMaxBlock = 255;
 constexpr std::size_t kChainRoom = 4 * kCodes;
 
 // Codes of varying width into bytes, the first code in the lowest bits, into
-// `bytes`, which has room for every byte and eight more: four bytes are stored at a
+// `bytes`, which has room for every byte and eight more: eight bytes are stored at a
 // time, without a check.
 class BitPacker {
  public:
   explicit BitPacker(std::uint8_t* bytes) : start_(bytes), out_(bytes) {}
 
+  // Without a branch: the whole bits are stored as a word each time, and the pen
+  // moves on by the bytes they fill.
   void put(unsigned code, unsigned width) {
     bits_ |= std::uint64_t{code} << count_;
     count_ += width;
-    if (count_ < 32) return;
-    const auto word = static_cast<std::uint32_t>(bits_);
-    for (int k = 0; k < 4; ++k) out_[k] = static_cast<std::uint8_t>(word >> (8 * k));
-    out_ += 4;
-    bits_ >>= 32;
-    count_ -= 32;
+    std::uint64_t word = bits_;
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(out_, &word, sizeof word);
+    out_ += count_ / 8;
+    bits_ >>= count_ & ~7u;
+    count_ %= 8;
   }
 
   // The last bits, the last byte filled up with zeros; returns the count of bytes.
