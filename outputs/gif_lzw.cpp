@@ -78,15 +78,10 @@ std::size_t runOf(std::uint8_t value, const std::uint8_t* pixel, std::size_t mos
   return static_cast<std::size_t>(p - pixel);
 }
 
-// Every pixel's low `bits` bits, as giflib takes them: `pixels` itself when no pixel
-// has more, else the pixels cut down into `store`.
+// Every pixel cut down to its low `bits` bits into `store`, as giflib takes them.
 std::span<const std::uint8_t> lowBits(std::span<const std::uint8_t> pixels, unsigned bits,
                                       std::vector<std::uint8_t>& store) {
   const unsigned mask = (1u << bits) - 1;
-  // A plain loop of bytes, which the compiler takes many pixels at a time.
-  std::uint8_t all = 0;
-  for (const std::uint8_t pixel : pixels) all = static_cast<std::uint8_t>(all | pixel);
-  if ((all & ~mask) == 0) return pixels;
   store.resize(pixels.size());
   std::ranges::transform(pixels, store.begin(), [mask](std::uint8_t pixel) {
     return static_cast<std::uint8_t>(pixel & mask);
@@ -98,44 +93,42 @@ std::span<const std::uint8_t> lowBits(std::span<const std::uint8_t> pixels, unsi
 
 void LzwEncoder::encode(std::span<const std::uint8_t> pixels, int codeSize,
                         std::vector<std::uint8_t>& blocks) {
-  const std::span<const std::uint8_t> values =
-      lowBits(pixels, static_cast<unsigned>(codeSize), masked_);
   // Room for the most codes the pixels can make, of 12 bits at most: a code per
   // pixel, a clear code every few thousand, the first clear code and the end code.
-  const std::size_t most = values.size() + values.size() / 1024 + 3;
+  const std::size_t most = pixels.size() + pixels.size() / 1024 + 3;
   const std::size_t room = most * 3 / 2 + 8;
   if (packedRoom_ < room) {
     packed_ = std::make_unique_for_overwrite<std::uint8_t[]>(room);
     packedRoom_ = room;
   }
-  switch (codeSize) {
-    case 2:
-      encodeAt<2>(values);
-      break;
-    case 3:
-      encodeAt<3>(values);
-      break;
-    case 4:
-      encodeAt<4>(values);
-      break;
-    case 5:
-      encodeAt<5>(values);
-      break;
-    case 6:
-      encodeAt<6>(values);
-      break;
-    case 7:
-      encodeAt<7>(values);
-      break;
-    default:
-      encodeAt<8>(values);
-      break;
-  }
+  // The pixels of a frame fit its code size; the compression finds a pixel that
+  // does not as it reads it, and then starts again on them all cut down.
+  if (!encodeAtSize(pixels, codeSize))
+    encodeAtSize(lowBits(pixels, static_cast<unsigned>(codeSize), masked_), codeSize);
   packIntoBlocks(std::span(packed_.get(), packedSize_), blocks);
 }
 
+bool LzwEncoder::encodeAtSize(std::span<const std::uint8_t> values, int codeSize) {
+  switch (codeSize) {
+    case 2:
+      return encodeAt<2>(values);
+    case 3:
+      return encodeAt<3>(values);
+    case 4:
+      return encodeAt<4>(values);
+    case 5:
+      return encodeAt<5>(values);
+    case 6:
+      return encodeAt<6>(values);
+    case 7:
+      return encodeAt<7>(values);
+    default:
+      return encodeAt<8>(values);
+  }
+}
+
 template <unsigned kShift>
-void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
+bool LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
   constexpr unsigned shift = kShift;
   constexpr unsigned clearCode = 1u << shift;
   constexpr unsigned endCode = clearCode + 1;
@@ -197,6 +190,7 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
     const std::uint8_t* const end = pixel + values.size();
     unsigned code = *pixel++;  // the string so far
     unsigned last = code;      // its last pixel
+    if (code >= clearCode) return false;
     for (;;) {
       while (pixel != end) {
         const unsigned value = *pixel;
@@ -212,6 +206,7 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
           if (run == room && (pixel == end || *pixel == value)) break;
           continue;
         }
+        if (value >= clearCode) return false;
         const unsigned following = next[(code << shift) + value];
         if (following == 0) break;
         code = following;
@@ -242,6 +237,7 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
   }
   send(endCode);
   packedSize_ = out.finish();
+  return true;
 }
 
 }  // namespace mg::gif
