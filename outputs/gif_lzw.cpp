@@ -64,15 +64,17 @@ void packIntoBlocks(std::span<const std::uint8_t> bytes, std::vector<std::uint8_
 }
 
 // How many of the pixels from `pixel` are `value`, up to `most` of them and not
-// beyond `end`: eight at a time, so that a short run costs one comparison.
+// beyond `end`: eight at a time, so that a short run costs one comparison, and one
+// test of both ends of the run, so that the branch follows how many words it took.
 std::size_t runOf(std::uint8_t value, const std::uint8_t* pixel, std::size_t most,
                   const std::uint8_t* end) {
+  const std::uint64_t eight = eightOf(value);
   const std::uint8_t* p = pixel;
   for (; end - p >= 8; p += 8) {
-    const std::uint64_t others = eightPixels(p) ^ eightOf(value);
-    const std::size_t run = static_cast<std::size_t>(p - pixel);
-    if (others != 0) return std::min(most, run + std::countr_zero(others) / 8);
-    if (run + 8 >= most) return most;
+    const std::uint64_t others = eightPixels(p) ^ eight;
+    const auto same = static_cast<std::size_t>(std::countr_zero(others) / 8);
+    const auto run = static_cast<std::size_t>(p - pixel);
+    if ((same < 8) | (run + 8 >= most)) return std::min(most, run + same);
   }
   while (p != end && *p == value && static_cast<std::size_t>(p - pixel) < most) ++p;
   return static_cast<std::size_t>(p - pixel);
