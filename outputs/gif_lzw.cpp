@@ -158,15 +158,15 @@ bool LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
     }
     chainCodesUsed = 0;
   };
-  // Code nextCode is `code` followed by its last value again: the next in its chain.
-  auto lengthen = [&](unsigned code) {
-    const Place place = places[code];
-    Chain& chain = chains[place.head];
+  // Code nextCode is the last code of the chain of `head` followed by its last value
+  // again: the next in the chain.
+  auto lengthen = [&](unsigned head) {
+    Chain& chain = chains[head];
     if (chain.length >= chain.room) {
       // Moved to room of twice its length at the end of the room used.
       const std::uint32_t start = chainCodesUsed;
       if (chain.room == 0) {
-        chainCodes[start] = place.head;
+        chainCodes[start] = static_cast<std::uint16_t>(head);
       } else {
         std::copy_n(chainCodes + chain.start, chain.length, chainCodes + start);
       }
@@ -175,8 +175,8 @@ bool LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
       chainCodesUsed += chain.room;
     }
     chainCodes[chain.start + chain.length] = static_cast<std::uint16_t>(nextCode);
+    places[nextCode] = Place{static_cast<std::uint16_t>(head), chain.length};
     ++chain.length;
-    places[nextCode] = Place{place.head, static_cast<std::uint16_t>(place.depth + 1)};
   };
   // The code size grows once the next free code no longer fits: checked after each
   // code is sent, before the code it makes is entered, as giflib does.
@@ -193,16 +193,19 @@ bool LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
     unsigned code = *pixel++;  // the string so far
     unsigned last = code;      // its last pixel
     if (code >= clearCode) return false;
+    // The string's place in its chain, kept along as the string grows, so that only a
+    // step through the table looks it up.
+    unsigned head = code, depth = 0;
     for (;;) {
       while (pixel != end) {
         const unsigned value = *pixel;
         if (value == last) {
-          const Place place = places[code];
-          const Chain chain = chains[place.head];
-          const std::size_t room = chain.length - 1u - place.depth;
+          const Chain chain = chains[head];
+          const std::size_t room = chain.length - 1u - depth;
           if (room == 0) break;
           const std::size_t run = runOf(static_cast<std::uint8_t>(value), pixel, room, end);
-          code = chainCodes[chain.start + place.depth + run];
+          depth += static_cast<unsigned>(run);
+          code = chainCodes[chain.start + depth];
           pixel += run;
           // At the chain's end the string cannot take its last value again.
           if (run == room && (pixel == end || *pixel == value)) break;
@@ -212,6 +215,8 @@ bool LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
         const unsigned following = next[(code << shift) + value];
         if (following == 0) break;
         code = following;
+        head = places[code].head;
+        depth = places[code].depth;
         last = value;
         ++pixel;
       }
@@ -225,7 +230,7 @@ bool LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
         next[(code << shift) + value] = static_cast<std::uint16_t>(nextCode);
         std::fill_n(next + (std::size_t{nextCode} << shift), rowWidth, std::uint16_t{0});
         if (value == last) {
-          lengthen(code);
+          lengthen(head);
         } else {
           places[nextCode] = Place{static_cast<std::uint16_t>(nextCode), 0};
           chains[nextCode] = Chain{};
@@ -234,6 +239,8 @@ bool LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
       }
       code = value;
       last = value;
+      head = value;
+      depth = 0;
     }
     send(code);
   }
