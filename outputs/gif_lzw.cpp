@@ -15,7 +15,8 @@ constexpr unsigned kTableFull = 4095;
 constexpr std::size_t kCodes = 4096;
 constexpr std::size_t kMaxBlock = 255;
 // The room for the chains' codes between two clear codes: a chain of n codes has
-// taken at most 4n in all as it moved to twice its room, and the table has 4096.
+// taken at most 4n in all as it moved from room for eight to twice its room, and the
+// table has 4096.
 constexpr std::size_t kChainRoom = 4 * kCodes;
 
 // Codes of varying width into bytes, the first code in the lowest bits, into
@@ -171,7 +172,7 @@ bool LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
         std::copy_n(chainCodes + chain.start, chain.length, chainCodes + start);
       }
       chain.start = start;
-      chain.room = static_cast<std::uint16_t>(std::max(4, 2 * chain.length));
+      chain.room = static_cast<std::uint16_t>(std::max(8, 2 * chain.length));
       chainCodesUsed += chain.room;
     }
     chainCodes[chain.start + chain.length] = static_cast<std::uint16_t>(nextCode);
