@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "outputs/pixel_words.h"
 
@@ -14,25 +15,28 @@ constexpr unsigned kTableFull = 4095;
 constexpr std::size_t kCodes = 4096;
 constexpr std::size_t kMaxBlock = 255;
 // The room for the chains' codes between two clear codes: a chain of n codes has
-// taken at most 4n in all as it moved to twice its room, and the table has 4096.
+// taken at most 4n in all as it moved from room for eight to twice its room, and the
+// table has 4096.
 constexpr std::size_t kChainRoom = 4 * kCodes;
 
 // Codes of varying width into bytes, the first code in the lowest bits, into
-// `bytes`, which has room for every byte and eight more: four bytes are stored at a
+// `bytes`, which has room for every byte and eight more: eight bytes are stored at a
 // time, without a check.
 class BitPacker {
  public:
   explicit BitPacker(std::uint8_t* bytes) : start_(bytes), out_(bytes) {}
 
+  // Without a branch: the whole bits are stored as a word each time, and the pen
+  // moves on by the bytes they fill.
   void put(unsigned code, unsigned width) {
     bits_ |= std::uint64_t{code} << count_;
     count_ += width;
-    if (count_ < 32) return;
-    const auto word = static_cast<std::uint32_t>(bits_);
-    for (int k = 0; k < 4; ++k) out_[k] = static_cast<std::uint8_t>(word >> (8 * k));
-    out_ += 4;
-    bits_ >>= 32;
-    count_ -= 32;
+    std::uint64_t word = bits_;
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(out_, &word, sizeof word);
+    out_ += count_ / 8;
+    bits_ >>= count_ & ~7u;
+    count_ %= 8;
   }
 
   // The last bits, the last byte filled up with zeros; returns the count of bytes.
@@ -61,29 +65,26 @@ void packIntoBlocks(std::span<const std::uint8_t> bytes, std::vector<std::uint8_
 }
 
 // How many of the pixels from `pixel` are `value`, up to `most` of them and not
-// beyond `end`: eight at a time, so that a short run costs one comparison.
+// beyond `end`: eight at a time, so that a short run costs one comparison, and one
+// test of both ends of the run, so that the branch follows how many words it took.
 std::size_t runOf(std::uint8_t value, const std::uint8_t* pixel, std::size_t most,
                   const std::uint8_t* end) {
+  const std::uint64_t eight = eightOf(value);
   const std::uint8_t* p = pixel;
   for (; end - p >= 8; p += 8) {
-    const std::uint64_t others = eightPixels(p) ^ eightOf(value);
-    const std::size_t run = static_cast<std::size_t>(p - pixel);
-    if (others != 0) return std::min(most, run + std::countr_zero(others) / 8);
-    if (run + 8 >= most) return most;
+    const std::uint64_t others = eightPixels(p) ^ eight;
+    const auto same = static_cast<std::size_t>(std::countr_zero(others) / 8);
+    const auto run = static_cast<std::size_t>(p - pixel);
+    if ((same < 8) | (run + 8 >= most)) return std::min(most, run + same);
   }
   while (p != end && *p == value && static_cast<std::size_t>(p - pixel) < most) ++p;
   return static_cast<std::size_t>(p - pixel);
 }
 
-// Every pixel's low `bits` bits, as giflib takes them: `pixels` itself when no pixel
-// has more, else the pixels cut down into `store`.
+// Every pixel cut down to its low `bits` bits into `store`, as giflib takes them.
 std::span<const std::uint8_t> lowBits(std::span<const std::uint8_t> pixels, unsigned bits,
                                       std::vector<std::uint8_t>& store) {
   const unsigned mask = (1u << bits) - 1;
-  // A plain loop of bytes, which the compiler takes many pixels at a time.
-  std::uint8_t all = 0;
-  for (const std::uint8_t pixel : pixels) all = static_cast<std::uint8_t>(all | pixel);
-  if ((all & ~mask) == 0) return pixels;
   store.resize(pixels.size());
   std::ranges::transform(pixels, store.begin(), [mask](std::uint8_t pixel) {
     return static_cast<std::uint8_t>(pixel & mask);
@@ -95,44 +96,42 @@ std::span<const std::uint8_t> lowBits(std::span<const std::uint8_t> pixels, unsi
 
 void LzwEncoder::encode(std::span<const std::uint8_t> pixels, int codeSize,
                         std::vector<std::uint8_t>& blocks) {
-  const std::span<const std::uint8_t> values =
-      lowBits(pixels, static_cast<unsigned>(codeSize), masked_);
   // Room for the most codes the pixels can make, of 12 bits at most: a code per
   // pixel, a clear code every few thousand, the first clear code and the end code.
-  const std::size_t most = values.size() + values.size() / 1024 + 3;
+  const std::size_t most = pixels.size() + pixels.size() / 1024 + 3;
   const std::size_t room = most * 3 / 2 + 8;
   if (packedRoom_ < room) {
     packed_ = std::make_unique_for_overwrite<std::uint8_t[]>(room);
     packedRoom_ = room;
   }
-  switch (codeSize) {
-    case 2:
-      encodeAt<2>(values);
-      break;
-    case 3:
-      encodeAt<3>(values);
-      break;
-    case 4:
-      encodeAt<4>(values);
-      break;
-    case 5:
-      encodeAt<5>(values);
-      break;
-    case 6:
-      encodeAt<6>(values);
-      break;
-    case 7:
-      encodeAt<7>(values);
-      break;
-    default:
-      encodeAt<8>(values);
-      break;
-  }
+  // The pixels of a frame fit its code size; the compression finds a pixel that
+  // does not as it reads it, and then starts again on them all cut down.
+  if (!encodeAtSize(pixels, codeSize))
+    encodeAtSize(lowBits(pixels, static_cast<unsigned>(codeSize), masked_), codeSize);
   packIntoBlocks(std::span(packed_.get(), packedSize_), blocks);
 }
 
+bool LzwEncoder::encodeAtSize(std::span<const std::uint8_t> values, int codeSize) {
+  switch (codeSize) {
+    case 2:
+      return encodeAt<2>(values);
+    case 3:
+      return encodeAt<3>(values);
+    case 4:
+      return encodeAt<4>(values);
+    case 5:
+      return encodeAt<5>(values);
+    case 6:
+      return encodeAt<6>(values);
+    case 7:
+      return encodeAt<7>(values);
+    default:
+      return encodeAt<8>(values);
+  }
+}
+
 template <unsigned kShift>
-void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
+bool LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
   constexpr unsigned shift = kShift;
   constexpr unsigned clearCode = 1u << shift;
   constexpr unsigned endCode = clearCode + 1;
@@ -160,25 +159,25 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
     }
     chainCodesUsed = 0;
   };
-  // Code nextCode is `code` followed by its last value again: the next in its chain.
-  auto lengthen = [&](unsigned code) {
-    const Place place = places[code];
-    Chain& chain = chains[place.head];
+  // Code nextCode is the last code of the chain of `head` followed by its last value
+  // again: the next in the chain.
+  auto lengthen = [&](unsigned head) {
+    Chain& chain = chains[head];
     if (chain.length >= chain.room) {
       // Moved to room of twice its length at the end of the room used.
       const std::uint32_t start = chainCodesUsed;
       if (chain.room == 0) {
-        chainCodes[start] = place.head;
+        chainCodes[start] = static_cast<std::uint16_t>(head);
       } else {
         std::copy_n(chainCodes + chain.start, chain.length, chainCodes + start);
       }
       chain.start = start;
-      chain.room = static_cast<std::uint16_t>(std::max(4, 2 * chain.length));
+      chain.room = static_cast<std::uint16_t>(std::max(8, 2 * chain.length));
       chainCodesUsed += chain.room;
     }
     chainCodes[chain.start + chain.length] = static_cast<std::uint16_t>(nextCode);
+    places[nextCode] = Place{static_cast<std::uint16_t>(head), chain.length};
     ++chain.length;
-    places[nextCode] = Place{place.head, static_cast<std::uint16_t>(place.depth + 1)};
   };
   // The code size grows once the next free code no longer fits: checked after each
   // code is sent, before the code it makes is entered, as giflib does.
@@ -194,24 +193,31 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
     const std::uint8_t* const end = pixel + values.size();
     unsigned code = *pixel++;  // the string so far
     unsigned last = code;      // its last pixel
+    if (code >= clearCode) return false;
+    // The string's place in its chain, kept along as the string grows, so that only a
+    // step through the table looks it up.
+    unsigned head = code, depth = 0;
     for (;;) {
       while (pixel != end) {
         const unsigned value = *pixel;
         if (value == last) {
-          const Place place = places[code];
-          const Chain chain = chains[place.head];
-          const std::size_t room = chain.length - 1u - place.depth;
+          const Chain chain = chains[head];
+          const std::size_t room = chain.length - 1u - depth;
           if (room == 0) break;
           const std::size_t run = runOf(static_cast<std::uint8_t>(value), pixel, room, end);
-          code = chainCodes[chain.start + place.depth + run];
+          depth += static_cast<unsigned>(run);
+          code = chainCodes[chain.start + depth];
           pixel += run;
           // At the chain's end the string cannot take its last value again.
           if (run == room && (pixel == end || *pixel == value)) break;
           continue;
         }
+        if (value >= clearCode) return false;
         const unsigned following = next[(code << shift) + value];
         if (following == 0) break;
         code = following;
+        head = places[code].head;
+        depth = places[code].depth;
         last = value;
         ++pixel;
       }
@@ -225,7 +231,7 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
         next[(code << shift) + value] = static_cast<std::uint16_t>(nextCode);
         std::fill_n(next + (std::size_t{nextCode} << shift), rowWidth, std::uint16_t{0});
         if (value == last) {
-          lengthen(code);
+          lengthen(head);
         } else {
           places[nextCode] = Place{static_cast<std::uint16_t>(nextCode), 0};
           chains[nextCode] = Chain{};
@@ -234,11 +240,14 @@ void LzwEncoder::encodeAt(std::span<const std::uint8_t> values) {
       }
       code = value;
       last = value;
+      head = value;
+      depth = 0;
     }
     send(code);
   }
   send(endCode);
   packedSize_ = out.finish();
+  return true;
 }
 
 }  // namespace mg::gif

@@ -26,9 +26,11 @@ class LzwEncoder {
               std::vector<std::uint8_t>& blocks);
 
  private:
-  // The compression at one code size, so that the table's row width is a constant.
+  // The compression at one code size, so that the table's row width is a constant:
+  // false, with the codes unfinished, at the first pixel above the code size.
   template <unsigned kShift>
-  void encodeAt(std::span<const std::uint8_t> values);
+  bool encodeAt(std::span<const std::uint8_t> values);
+  bool encodeAtSize(std::span<const std::uint8_t> values, int codeSize);
 
   std::vector<std::uint16_t> next_;  // the code after (code, pixel), 0 for none
   // Strings that end in a run of one value, which the frames' unchanged stretches

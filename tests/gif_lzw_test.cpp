@@ -120,6 +120,16 @@ TEST(GifLzwTest, EveryImageIsCompressedAsGiflibCompressesIt) {
     cycled.insert(cycled.end(), 1 + lengths() % 40, value);
   cycled.resize(whole);
   images.push_back({640, 480, 4, cycled});
+  // A single pixel above the colour map among pixels that fit: first, last, inside
+  // a run late in the frame, or where a run gives way to another value.
+  const std::vector<std::uint8_t> twoValues = runs(whole, 4, 2, 90, 50);
+  std::size_t change = whole / 2;
+  while (twoValues[change] == twoValues[change - 1]) ++change;
+  for (const std::size_t at : {std::size_t{0}, whole - 1, whole / 2 + 1, change}) {
+    images.push_back({640, 480, 4, twoValues});
+    images.back().pixels[at] |= 0xf0;
+  }
+  images.push_back({2, 1, 2, {0x87, 0x87}});
   LzwEncoder encoder;  // one for all, as a recording uses it
   for (const Image& image : images) {
     EXPECT_TRUE(test::SameBytes(giflibImageData(image), encodedImageData(encoder, image)))
