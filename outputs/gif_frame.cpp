@@ -367,10 +367,12 @@ class PointsFrame {
                         static_cast<std::uint8_t>(frame.transparent));
     for (const Pixel p : changed_) {
       const std::uint8_t value = mapIndex[after_.row(p.row)[p.column]];
-      const int left = std::max(rect_.left, p.column * l.scaleX) - rect_.left;
-      const int right = std::min(rect_.right, (p.column + 1) * l.scaleX) - rect_.left;
-      const int top = std::max(rect_.top, l.logicalTop(p.row)) - rect_.top;
-      const int bottom = std::min(rect_.bottom, l.logicalTop(p.row + 1)) - rect_.top;
+      // The pixel's logical pixels within the frame's rectangle, from its corner.
+      const Rect shown = logicalRect(l, ScreenRect{p.column, p.row, p.column + 1, p.row + 1});
+      const int left = std::max(rect_.left, shown.left) - rect_.left;
+      const int right = std::min(rect_.right, shown.right) - rect_.left;
+      const int top = std::max(rect_.top, shown.top) - rect_.top;
+      const int bottom = std::min(rect_.bottom, shown.bottom) - rect_.top;
       for (int row = top; row < bottom; ++row)
         std::fill(frame.pixels.begin() + static_cast<std::ptrdiff_t>(row * width + left),
                   frame.pixels.begin() + static_cast<std::ptrdiff_t>(row * width + right), value);
